@@ -1,0 +1,6 @@
+#include <iostream>
+
+int main() {
+    std::cerr << "varnel-cli: not ready\n";
+    return 1;
+}

@@ -1,0 +1,33 @@
+#include "base/Error.h"
+
+#include <cstring>
+
+namespace varnel {
+
+std::string describe(const std::string& action, const std::filesystem::path& file,
+                     const std::string& cause) {
+    std::string text = action;
+    if (!file.empty()) {
+        text += text.empty() ? "" : " ";
+        text += file.string();
+    }
+    if (!cause.empty()) {
+        text += ": " + cause;
+    }
+    return text;
+}
+
+FileError::FileError(const std::filesystem::path& file, const std::string& cause)
+    : Error(describe("", file, cause)) {}
+
+MediaError::MediaError(const std::filesystem::path& file, const std::string& cause)
+    : Error(describe("", file, cause)) {}
+
+std::string errnoText(int err) {
+    char buffer[256];
+    // GNU strerror_r may return a static string instead of filling the buffer.
+    const char* text = strerror_r(err, buffer, sizeof buffer);
+    return text;
+}
+
+}  // namespace varnel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+
+namespace varnel {
+
+// $XDG_CONFIG_HOME/Varnel, where Varnel.ini lives.
+std::filesystem::path configFolder();
+
+// The settings file: configFolder() / "Varnel.ini".
+std::filesystem::path settingsFilePath();
+
+// $XDG_CACHE_HOME/Varnel/temp/, the working folder for rendered sound tracks.
+std::filesystem::path tempFolder();
+
+// The user's music folder: `xdg-user-dir MUSIC`, else ~/Music.
+std::filesystem::path musicFolder();
+
+std::filesystem::path homeFolder();
+
+}  // namespace varnel

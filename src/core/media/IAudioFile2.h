@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/SampleBlock.h"
+
+namespace varnel {
+
+class IAudioFile2LameEnc;
+
+// The audio file component: one instance reads a source, another writes an
+// output. All failures are raised as varnel::Error with the file named.
+class IAudioFile2 {
+public:
+    virtual ~IAudioFile2() = default;
+
+    // Opens a source for reading. The program always passes 0 and 1.
+    virtual void Open(const std::string& fileName, int mode = 0, int flags = 1) = 0;
+    // Closes the source or completes the output; a closed instance can open or create again.
+    virtual void Close() = 0;
+    // Creates the output in the format configured before. Never replaces an existing file.
+    virtual void Create(const std::string& fileName, int flags = 0) = 0;
+    // Appends a block in the input format given by SetInputFormat.
+    virtual void Write(SampleBlock& data) = 0;
+    // The next block of at most count frames; an empty block at the end of the source.
+    virtual SampleBlock Read(int count) = 0;
+
+    virtual void SetInputFormat(int sampleRate, int channels) = 0;
+    virtual void SetWavFormat(int sampleRate, int channels, int bitsPerSample) = 0;
+    // Takes over the encoder's settings as they are now.
+    virtual void SetMp3Encoder(const IAudioFile2LameEnc& encoder) = 0;
+    // Rates in kbit/s or 0 when not used; quality 0..1000 or -1 when not used.
+    virtual void SetOggFormat(int sampleRate, int channels, int bitrate, int minBitrate,
+                              int maxBitrate, std::int16_t quality) = 0;
+    virtual void SetWmaProfile(int index) = 0;  // counted from 1
+
+    // Exact number of sample frames that Read delivers for the open source.
+    virtual std::int64_t Length() = 0;
+    virtual bool IsOpen() = 0;
+    // Playing time in milliseconds; 0 means the file is not usable.
+    virtual std::int64_t Duration() = 0;
+    virtual int Channels() = 0;
+    virtual int SampleRate() = 0;
+    virtual void Active(bool active) = 0;
+};
+
+}  // namespace varnel

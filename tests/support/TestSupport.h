@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace varnel::test {
+
+// A fresh folder under the system temp folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// Runs a program with arguments (no shell) and collects its output.
+CommandResult run(const std::vector<std::string>& argv);
+
+// Writes a deterministic test tone as a PCM WAV file: a sine per channel
+// (440 Hz left, 660 Hz right, and so on) at half scale.
+void writeToneWav(const std::filesystem::path& file, int sampleRate, int channels,
+                  double seconds, int bitsPerSample = 16);
+
+// Makes a file with ffmpeg from a generated tone: `ffmpeg -f lavfi -i sine... args... file`.
+void ffmpegTone(const std::filesystem::path& file, double seconds,
+                const std::vector<std::string>& outputArgs, int sampleRate = 44100,
+                int channels = 2);
+
+// What ffprobe says of a file's first audio stream and its container:
+// codec_name, sample_rate, channels, bit_rate, duration (stream),
+// format_duration, format_name, format_bit_rate, and TAG:<name> for tags.
+std::map<std::string, std::string> probe(const std::filesystem::path& file);
+
+// Decodes a file with ffmpeg to interleaved signed 16-bit samples.
+std::vector<std::int16_t> decodeWithFfmpeg(const std::filesystem::path& file);
+
+// Runs body in a child process that, when the tests run as root, first takes
+// the identity of an unprivileged user, so that permission checks apply (root
+// writes anywhere). Returns body's result, or -1 if the child died. Give the
+// child what it needs with chownToUnprivileged first.
+int runUnprivileged(const std::function<int()>& body);
+
+// Hands a file or folder (recursively) to the user runUnprivileged takes.
+void chownToUnprivileged(const std::filesystem::path& path);
+
+std::string readFile(const std::filesystem::path& file);
+void writeFile(const std::filesystem::path& file, const std::string& bytes);
+
+}  // namespace varnel::test
