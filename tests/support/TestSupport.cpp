@@ -231,6 +231,19 @@ void chownToUnprivileged(const fs::path& path) {
     }
 }
 
+void saveFuzzSeed(const std::string& fuzzer, const fs::path& file) {
+    const char* root = std::getenv("VARNEL_FUZZ_SEEDS");
+    if (root == nullptr || root[0] == '\0' || !fs::is_regular_file(file)) {
+        return;
+    }
+    const fs::path folder = fs::path(root) / fuzzer;
+    fs::create_directories(folder);
+    static int counter = 0;
+    fs::copy_file(file, folder / (std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+                                  file.filename().string()),
+                  fs::copy_options::overwrite_existing);
+}
+
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {

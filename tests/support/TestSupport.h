@@ -60,6 +60,10 @@ int runUnprivileged(const std::function<int()>& body);
 // Hands a file or folder (recursively) to the user runUnprivileged takes.
 void chownToUnprivileged(const std::filesystem::path& path);
 
+// When VARNEL_FUZZ_SEEDS names a folder, copies the file into its subfolder
+// named after the fuzzer, so that tests build the fuzzers' seed corpus.
+void saveFuzzSeed(const std::string& fuzzer, const std::filesystem::path& file);
+
 std::string readFile(const std::filesystem::path& file);
 void writeFile(const std::filesystem::path& file, const std::string& bytes);
 

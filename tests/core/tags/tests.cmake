@@ -1,0 +1,1 @@
+varnel_add_test(test_tags core/tags LIBS varnel_tags)
