@@ -102,8 +102,7 @@ void writeToneWav(const fs::path& file, int sampleRate, int channels, double sec
                   int bitsPerSample) {
     const auto frames = static_cast<std::int64_t>(std::llround(seconds * sampleRate));
     const int bytesPerSample = bitsPerSample / 8;
-    const std::uint32_t dataSize =
-        static_cast<std::uint32_t>(frames * channels * bytesPerSample);
+    const std::uint32_t dataSize = static_cast<std::uint32_t>(frames * channels * bytesPerSample);
     std::string out;
     out += "RIFF";
     putLe(out, 36 + dataSize, 4);
@@ -124,9 +123,14 @@ void writeToneWav(const fs::path& file, int sampleRate, int channels, double sec
             if (bitsPerSample == 8) {
                 putLe(out, static_cast<std::uint32_t>(std::lround(128 + v * 127)), 1);
             } else if (bitsPerSample == 16) {
-                putLe(out, static_cast<std::uint32_t>(static_cast<std::int16_t>(std::lround(v * 32767))), 2);
+                putLe(out,
+                      static_cast<std::uint32_t>(static_cast<std::int16_t>(std::lround(v * 32767))),
+                      2);
             } else {
-                putLe(out, static_cast<std::uint32_t>(static_cast<std::int32_t>(std::llround(v * 2147483647.0))), 4);
+                putLe(out,
+                      static_cast<std::uint32_t>(
+                          static_cast<std::int32_t>(std::llround(v * 2147483647.0))),
+                      4);
             }
         }
     }
@@ -135,11 +139,19 @@ void writeToneWav(const fs::path& file, int sampleRate, int channels, double sec
 
 void ffmpegTone(const fs::path& file, double seconds, const std::vector<std::string>& outputArgs,
                 int sampleRate, int channels) {
-    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi",
-                                     "-i",
-                                     "sine=frequency=440:sample_rate=" + std::to_string(sampleRate) +
-                                         ":duration=" + std::to_string(seconds),
-                                     "-ac", std::to_string(channels)};
+    std::vector<std::string> argv = {
+        "ffmpeg",
+        "-nostdin",
+        "-v",
+        "error",
+        "-y",
+        "-f",
+        "lavfi",
+        "-i",
+        "sine=frequency=440:sample_rate=" + std::to_string(sampleRate) +
+            ":duration=" + std::to_string(seconds),
+        "-ac",
+        std::to_string(channels)};
     argv.insert(argv.end(), outputArgs.begin(), outputArgs.end());
     argv.push_back(file.string());
     const CommandResult r = run(argv);
@@ -154,9 +166,9 @@ std::map<std::string, std::string> probe(const fs::path& file) {
         run({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
              "stream=codec_name,sample_rate,channels,bit_rate,duration", "-of",
              "default=noprint_wrappers=1", file.string()});
-    const CommandResult format =
-        run({"ffprobe", "-v", "error", "-show_entries", "format=duration,format_name,bit_rate:format_tags",
-             "-of", "default=noprint_wrappers=1", file.string()});
+    const CommandResult format = run({"ffprobe", "-v", "error", "-show_entries",
+                                      "format=duration,format_name,bit_rate:format_tags", "-of",
+                                      "default=noprint_wrappers=1", file.string()});
     if (streams.exitCode != 0 || format.exitCode != 0) {
         fields["error"] = streams.err + format.err;
         return fields;
@@ -239,8 +251,9 @@ void saveFuzzSeed(const std::string& fuzzer, const fs::path& file) {
     const fs::path folder = fs::path(root) / fuzzer;
     fs::create_directories(folder);
     static int counter = 0;
-    fs::copy_file(file, folder / (std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-                                  file.filename().string()),
+    fs::copy_file(file,
+                  folder / (std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+                            file.filename().string()),
                   fs::copy_options::overwrite_existing);
 }
 

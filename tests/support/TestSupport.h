@@ -35,8 +35,8 @@ CommandResult run(const std::vector<std::string>& argv);
 
 // Writes a deterministic test tone as a PCM WAV file: a sine per channel
 // (440 Hz left, 660 Hz right, and so on) at half scale.
-void writeToneWav(const std::filesystem::path& file, int sampleRate, int channels,
-                  double seconds, int bitsPerSample = 16);
+void writeToneWav(const std::filesystem::path& file, int sampleRate, int channels, double seconds,
+                  int bitsPerSample = 16);
 
 // Makes a file with ffmpeg from a generated tone: `ffmpeg -f lavfi -i sine... args... file`.
 void ffmpegTone(const std::filesystem::path& file, double seconds,

@@ -46,8 +46,8 @@ AtomicFile::AtomicFile(fs::path target, Mode mode) : target_(std::move(target)),
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) {
         throw FileError(target_, "cannot create a file in " +
-                                     (folder.empty() ? std::string(".") : folder.string()) +
-                                     ": " + errnoText(errno));
+                                     (folder.empty() ? std::string(".") : folder.string()) + ": " +
+                                     errnoText(errno));
     }
     temp_ = pattern;
 }

@@ -37,7 +37,9 @@ fs::path configFolder() {
     return fromEnvironment("XDG_CONFIG_HOME", homeFolder() / ".config") / "Varnel";
 }
 
-fs::path settingsFilePath() { return configFolder() / "Varnel.ini"; }
+fs::path settingsFilePath() {
+    return configFolder() / "Varnel.ini";
+}
 
 fs::path tempFolder() {
     return fromEnvironment("XDG_CACHE_HOME", homeFolder() / ".cache") / "Varnel" / "temp";
