@@ -1,0 +1,225 @@
+#include "joblist/JobList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "base/Error.h"
+#include "joblist/JobTexts.h"
+#include "media/IAudioFile2.h"
+
+namespace fs = std::filesystem;
+
+namespace varnel {
+
+JobList::JobList(JobListServices services) : services_(std::move(services)) {}
+
+void JobList::pump() const {
+    if (services_.pump) {
+        services_.pump();
+    }
+}
+
+int JobList::append(const std::string& caption) {
+    rows_.push_back(JobRow{caption, "", "", "", ""});
+    infos_.emplace_back();
+    const int index = count() - 1;
+    if (listener_) {
+        listener_->rowsInserted(index, 1);
+    }
+    return index;
+}
+
+void JobList::removeAt(int index) {
+    rows_.erase(rows_.begin() + index);
+    infos_.erase(infos_.begin() + index);
+    if (listener_) {
+        listener_->rowsRemoved(index, 1);
+    }
+}
+
+void JobList::setStatus(int index, const std::string& status) {
+    rows_.at(static_cast<std::size_t>(index)).status = status;
+    if (listener_) {
+        listener_->rowChanged(index);
+    }
+}
+
+void JobList::setInfo(int index, const AudioFileinfo& info) {
+    infos_.at(static_cast<std::size_t>(index)) = info;
+    if (listener_) {
+        listener_->rowChanged(index);
+    }
+}
+
+void JobList::setCaption(int index, const std::string& caption) {
+    rows_.at(static_cast<std::size_t>(index)).caption = caption;
+    if (listener_) {
+        listener_->rowChanged(index);
+    }
+}
+
+std::string JobList::sizeOf(const std::string& path) const {
+    std::error_code ec;
+    const std::uintmax_t bytes = fs::file_size(path, ec);
+    if (ec) {
+        throw FileError(path, "cannot read the file size: " + ec.message());
+    }
+    return sizeText(bytes);
+}
+
+void JobList::addFiles(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        pump();
+        if (isAudioExtension(lowerExtension(path))) {
+            addByAudioProbe(path);
+        } else {
+            addByVideoProbe(path);
+        }
+    }
+}
+
+void JobList::addFolder(const std::string& folder) {
+    if (folder.empty()) {
+        return;
+    }
+    std::vector<fs::path> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        entries.push_back(it->path());
+    }
+    if (ec) {
+        throw FileError(folder, "cannot list the folder: " + ec.message());
+    }
+    // Listed by name, the way a file manager shows them.
+    std::sort(entries.begin(), entries.end());
+    for (const fs::path& entry : entries) {
+        pump();
+        pump();
+        const std::string ext = lowerExtension(entry);
+        if (!isFolderExtension(ext)) {
+            continue;
+        }
+        if (isAudioExtension(ext)) {
+            addByAudioProbe(entry.string());
+        } else {
+            addByVideoProbe(entry.string());
+        }
+    }
+}
+
+bool JobList::addByAudioProbe(const std::string& path) {
+    const std::string name = fs::path(path).filename().string();
+    const int index = append(name);
+    try {
+        const std::string ext = lowerExtension(path);
+        if (isTaggedExtension(ext) && services_.readTags) {
+            const ListTags tags = services_.readTags(path);
+            AudioFileinfo& info = infos_[static_cast<std::size_t>(index)];
+            info.Title = trimBlanksAndControls(makeFileNameSafe(tags.title));
+            if (!info.Title.empty()) {
+                rows_[static_cast<std::size_t>(index)].caption = info.Title;
+            }
+            info.Artist = tags.artist;
+            info.Album = tags.album;
+            info.Comment = tags.comment;
+            info.Genre = tags.genre;
+        }
+
+        IAudioFile2& reader = *services_.reader;
+        if (reader.IsOpen()) {
+            reader.Close();
+        }
+        std::int64_t duration = 0;
+        bool opened = false;
+        try {
+            reader.Open(path, 0, 1);
+            opened = true;
+            duration = reader.Duration();
+        } catch (const Error&) {
+            if (!opened) {
+                reader.Close();
+                reader.Active(false);
+                reader.Active(true);
+            }
+        }
+        if (duration <= 0) {
+            if (opened) {
+                reader.Close();
+            }
+            removeAt(index);
+            if (services_.inform) {
+                services_.inform(name + " this File is not supported.");
+            }
+            return false;
+        }
+        reader.Close();
+
+        JobRow& row = rows_[static_cast<std::size_t>(index)];
+        row.path = path;
+        row.time = formatPlayingTime(static_cast<std::int32_t>(duration));
+        infos_[static_cast<std::size_t>(index)].Duration = static_cast<std::int32_t>(duration);
+        row.size = sizeOf(path);
+        row.status = kStatusUnconvert;
+    } catch (...) {
+        // A failed add leaves no half-filled row behind.
+        removeAt(index);
+        throw;
+    }
+    if (listener_) {
+        listener_->rowChanged(index);
+    }
+    return true;
+}
+
+void JobList::addByVideoProbe(const std::string& path) {
+    const int index = append(fs::path(path).filename().string());
+    try {
+        const double seconds = services_.videoDuration ? services_.videoDuration(path) : 0.0;
+        // Halves go to the even neighbour.
+        const auto rounded = static_cast<std::int32_t>(std::nearbyint(seconds));
+        JobRow& row = rows_[static_cast<std::size_t>(index)];
+        row.path = path;
+        row.time = formatPlayingTime(rounded * 1000);
+        infos_[static_cast<std::size_t>(index)].Duration = rounded;
+        row.size = sizeOf(path);
+        row.status = kStatusUnconvert;
+    } catch (...) {
+        removeAt(index);
+        throw;
+    }
+    if (listener_) {
+        listener_->rowChanged(index);
+    }
+}
+
+void JobList::removeSelected(const std::function<bool(int)>& selected) {
+    if (services_.converting && services_.converting()) {
+        return;
+    }
+    // Ask about every row before removing any, so that positions mean the
+    // rows as they were when the user chose them.
+    std::vector<bool> remove(rows_.size());
+    for (int i = 0; i < count(); ++i) {
+        remove[static_cast<std::size_t>(i)] = selected(i);
+    }
+    for (int i = count() - 1; i >= 0; --i) {
+        if (remove[static_cast<std::size_t>(i)]) {
+            removeAt(i);
+        }
+    }
+}
+
+void JobList::clear() {
+    if ((services_.converting && services_.converting()) || rows_.empty()) {
+        return;
+    }
+    const int n = count();
+    rows_.clear();
+    infos_.clear();
+    if (listener_) {
+        listener_->rowsRemoved(0, n);
+    }
+}
+
+}  // namespace varnel

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/Pump.h"
+#include "joblist/AudioFileinfo.h"
+
+namespace varnel {
+
+class IAudioFile2;
+
+// The columns of one row: "File Title", "File Path", "Time", "Size", "Status".
+struct JobRow {
+    std::string caption;
+    std::string path;
+    std::string time;
+    std::string size;
+    std::string status;
+
+    bool operator==(const JobRow&) const = default;
+};
+
+// The tag texts the job list takes from a file; empty when absent.
+struct ListTags {
+    std::string title;
+    std::string artist;
+    std::string album;
+    std::string comment;
+    std::string genre;
+};
+
+// Told about every change, so that a view can follow the list.
+class JobListListener {
+public:
+    virtual ~JobListListener() = default;
+    virtual void rowsInserted(int first, int count) = 0;
+    virtual void rowsRemoved(int first, int count) = 0;
+    virtual void rowChanged(int row) = 0;
+};
+
+// What the list needs from the rest of the program.
+struct JobListServices {
+    IAudioFile2* reader = nullptr;                            // measures audio files
+    std::function<double(const std::string&)> videoDuration;  // seconds of a media file
+    std::function<ListTags(const std::string&)> readTags;     // by the file's extension
+    std::function<void(const std::string&)> inform;           // an information box
+    std::function<bool()> converting;                         // a batch is running
+    Pump pump;
+};
+
+// The rows of one batch, each paired with its AudioFileinfo record at all times.
+class JobList {
+public:
+    explicit JobList(JobListServices services);
+
+    int count() const { return static_cast<int>(rows_.size()); }
+    const JobRow& row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
+    const AudioFileinfo& info(int index) const {
+        return infos_.at(static_cast<std::size_t>(index));
+    }
+    AudioFileinfo& info(int index) { return infos_.at(static_cast<std::size_t>(index)); }
+
+    void setStatus(int index, const std::string& status);
+    // The tag editor changes a row's record and, through the title, its caption.
+    void setInfo(int index, const AudioFileinfo& info);
+    void setCaption(int index, const std::string& caption);
+
+    // Adds each file by the audio or the video probe, by its extension.
+    void addFiles(const std::vector<std::string>& paths);
+    // Adds the files of one folder (not its sub-folders) whose extension Add Folder takes.
+    void addFolder(const std::string& folder);
+    // Appends a row for an audio file; false (and the user is told) if it is not supported.
+    bool addByAudioProbe(const std::string& path);
+    void addByVideoProbe(const std::string& path);
+
+    // Removes the rows for which selected(row) is true. Nothing while a batch runs.
+    void removeSelected(const std::function<bool(int)>& selected);
+    // Removes every row; the caller has asked the user. Nothing while a batch runs.
+    void clear();
+
+    void setListener(JobListListener* listener) { listener_ = listener; }
+
+private:
+    int append(const std::string& caption);
+    void removeAt(int index);
+    void pump() const;
+    std::string sizeOf(const std::string& path) const;
+
+    JobListServices services_;
+    std::vector<JobRow> rows_;
+    std::vector<AudioFileinfo> infos_;
+    JobListListener* listener_ = nullptr;
+};
+
+}  // namespace varnel

@@ -1,0 +1,94 @@
+#include "joblist/JobTexts.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+
+namespace varnel {
+
+std::string formatPlayingTime(std::int32_t milliseconds) {
+    const std::int32_t s = milliseconds / 1000;
+    const std::int32_t hours = s / 3600;
+    const std::int32_t minutes = (s - hours * 3600) / 60;
+    const std::int32_t seconds = s % 60;
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2d:%.2d:%.2d", hours, minutes, seconds);
+    return text;
+}
+
+std::string makeFileNameSafe(std::string_view text) {
+    std::string safe;
+    safe.reserve(text.size());
+    for (const char c : text) {
+        if (std::string_view("*?|:\"/\\<>").find(c) == std::string_view::npos) {
+            safe.push_back(c);
+        }
+    }
+    return safe;
+}
+
+std::string trimBlanksAndControls(std::string_view text) {
+    // Bytes of multi-byte UTF-8 characters are above 0x7F and never trimmed.
+    const auto blank = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7F;
+    };
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && blank(text[first])) {
+        ++first;
+    }
+    while (last > first && blank(text[last - 1])) {
+        --last;
+    }
+    return std::string(text.substr(first, last - first));
+}
+
+std::string sizeText(std::uintmax_t bytes) {
+    const double mebibytes = static_cast<double>(bytes) / 1024.0 / 1024.0;
+    char text[64];
+    // Beyond five digits before the point the number goes to exponent form.
+    if (mebibytes >= 99999.995) {
+        std::snprintf(text, sizeof text, "%.4E", mebibytes);
+    } else {
+        std::snprintf(text, sizeof text, "%.2f", mebibytes);
+    }
+    return std::string(text) + "MB";
+}
+
+std::string lowerExtension(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+namespace {
+
+template <std::size_t N>
+bool contains(const std::array<std::string_view, N>& set, std::string_view ext) {
+    return std::find(set.begin(), set.end(), ext) != set.end();
+}
+
+}  // namespace
+
+bool isAudioExtension(std::string_view ext) {
+    static constexpr std::array<std::string_view, 7> set = {".mp3", ".wma", ".ogg", ".wav",
+                                                            ".vox", ".raw", ".dsp"};
+    return contains(set, ext);
+}
+
+bool isFolderExtension(std::string_view ext) {
+    static constexpr std::array<std::string_view, 13> set = {
+        ".mp3", ".wav", ".ogg", ".wma", ".rm",  ".vox", ".rmvb",
+        ".asf", ".wmv", ".asx", ".avi", ".mpg", ".mpeg"};
+    return contains(set, ext);
+}
+
+bool isTaggedExtension(std::string_view ext) {
+    static constexpr std::array<std::string_view, 3> set = {".mp3", ".ogg", ".wma"};
+    return contains(set, ext);
+}
+
+}  // namespace varnel

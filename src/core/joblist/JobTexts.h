@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace varnel {
+
+// Status words of a row.
+inline constexpr const char* kStatusUnconvert = "Unconvert";
+inline constexpr const char* kStatusConverting = "Converting";
+inline constexpr const char* kStatusFinish = "Finish";
+
+// Playing time as hh:mm:ss; hours are not wrapped at 24.
+std::string formatPlayingTime(std::int32_t milliseconds);
+
+// The text without * ? | : " / \ < > anywhere in it.
+std::string makeFileNameSafe(std::string_view text);
+
+// Leading and trailing blanks and control characters removed.
+std::string trimBlanksAndControls(std::string_view text);
+
+// Size in mebibytes with two decimals and "MB": 3,690,987 bytes read 3.52MB.
+std::string sizeText(std::uintmax_t bytes);
+
+// The extension with its dot, in lower case ("" when there is none).
+std::string lowerExtension(const std::filesystem::path& file);
+
+// Files the audio reader measures; every other extension is a video source.
+bool isAudioExtension(std::string_view lowerExt);
+// Files that Add Folder picks up.
+bool isFolderExtension(std::string_view lowerExt);
+// Files whose tags are read when they are added.
+bool isTaggedExtension(std::string_view lowerExt);
+
+}  // namespace varnel
