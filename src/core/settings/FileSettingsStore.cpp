@@ -1,0 +1,87 @@
+#include "settings/FileSettingsStore.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "base/AtomicFile.h"
+#include "base/Error.h"
+#include "base/Paths.h"
+#include "settings/IniDocument.h"
+
+namespace fs = std::filesystem;
+
+namespace varnel {
+namespace {
+
+// The whole file, or nothing when there is no such file.
+std::optional<std::string> readWholeFile(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return std::nullopt;
+        }
+        throw FileError(describe("Cannot read", file, errnoText(errno)));
+    }
+    std::string text;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            throw FileError(describe("Cannot read", file, errnoText(err)));
+        }
+        if (n == 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+IniDocument load(const fs::path& file) {
+    const auto text = readWholeFile(file);
+    return text ? IniDocument::parse(*text) : IniDocument();
+}
+
+}  // namespace
+
+FileSettingsStore::FileSettingsStore() : FileSettingsStore(settingsFilePath()) {}
+
+FileSettingsStore::FileSettingsStore(fs::path file) : file_(std::move(file)) {}
+
+std::optional<std::string> FileSettingsStore::value(std::string_view section,
+                                                    std::string_view key) const {
+    return load(file_).value(section, key);
+}
+
+void FileSettingsStore::setValue(std::string_view section, std::string_view key,
+                                 std::string_view value) {
+    const FileError refused("Unable to write to " + file_.string());
+    try {
+        // A file that cannot be read is not replaced: its other settings would be lost.
+        IniDocument doc = load(file_);
+        doc.setValue(section, key, value);
+
+        std::error_code ec;
+        if (!file_.parent_path().empty()) {
+            fs::create_directories(file_.parent_path(), ec);
+        }
+        // The user made the file read-only; replacing it would get round that.
+        if (::access(file_.c_str(), F_OK) == 0 && ::access(file_.c_str(), W_OK) != 0) {
+            throw refused;
+        }
+        const std::string text = doc.text();
+        writeFileAtomically(file_, text.data(), text.size());
+    } catch (const Error&) {
+        throw refused;
+    }
+}
+
+}  // namespace varnel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+
+#include "settings/SettingsStore.h"
+
+namespace varnel {
+
+// The settings file on disk. Opening touches nothing; every read reads the file
+// anew, so a change made by anyone shows at once. Every write rewrites the whole
+// file safely (a new file beside it, synced and renamed over it, permissions
+// kept), so a crash or a full disk never leaves a cut or empty file. The folder
+// is made on the first write.
+//
+// A missing file reads as empty. A file that exists but cannot be read raises
+// FileError ("Cannot read ...: cause"). A write the system refuses, including
+// one to a read-only file, raises FileError "Unable to write to <file>" and
+// leaves the file as it was.
+class FileSettingsStore : public SettingsStore {
+public:
+    // The user's settings file: settingsFilePath().
+    FileSettingsStore();
+    explicit FileSettingsStore(std::filesystem::path file);
+
+    const std::filesystem::path& file() const { return file_; }
+    std::string location() const override { return file_.string(); }
+
+protected:
+    std::optional<std::string> value(std::string_view section, std::string_view key) const override;
+    void setValue(std::string_view section, std::string_view key, std::string_view value) override;
+
+private:
+    std::filesystem::path file_;
+};
+
+}  // namespace varnel

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "TestSupport.h"
+#include "base/Error.h"
+#include "settings/FileSettingsStore.h"
+
+namespace fs = std::filesystem;
+using varnel::FileSettingsStore;
+using varnel::test::readFile;
+using varnel::test::TempDir;
+using varnel::test::writeFile;
+
+namespace {
+
+// The names in a folder: a write leaves no temporary file behind.
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST(SettingsWrite, KeepsEveryOtherLineOfAHandEditedFile) {
+    TempDir dir;
+    const fs::path file = dir / "Varnel.ini";
+    writeFile(file,
+              "\xEF\xBB\xBF; my settings\r\n"
+              "[MP3]\r\n"
+              "  Bitrate = 5 ; old\r\n"
+              "mine=keep me\r\n"
+              "\r\n"
+              "; about ogg\r\n"
+              "[ogg]\r\n"
+              "bitrate=4\r\n"
+              "[unknown]\r\n"
+              "x=y");
+    FileSettingsStore store(file);
+    store.writeInteger("mp3", "bitrate", 7);
+    store.writeInteger("mp3", "quality", 2);
+    store.writeBool("MP3Expert", "Bit", false);
+    store.writeString("ogg", "comment", "a = b");
+    EXPECT_EQ(readFile(file),
+              "\xEF\xBB\xBF; my settings\r\n"
+              "[MP3]\r\n"
+              "  Bitrate = 7\r\n"
+              "mine=keep me\r\n"
+              "quality=2\r\n"
+              "\r\n"
+              "; about ogg\r\n"
+              "[ogg]\r\n"
+              "bitrate=4\r\n"
+              "comment=a = b\r\n"
+              "[unknown]\r\n"
+              "x=y\r\n"
+              "\r\n"
+              "[MP3Expert]\r\n"
+              "Bit=0\r\n");
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"Varnel.ini"});
+}
+
+TEST(SettingsWrite, FirstWriteCreatesTheFolderAndTheFile) {
+    TempDir dir;
+    const fs::path file = dir / "config" / "Varnel" / "Varnel.ini";
+    FileSettingsStore store(file);
+    store.write(varnel::keys::kFadeIn, true);
+    store.write(varnel::keys::kFadeInTime, 20);
+    store.write(varnel::keys::kMainPath, "/home/u/Music");
+    EXPECT_EQ(readFile(file), "[Fade]\nIn=1\nIntime=20\n\n[Main]\nPath=/home/u/Music\n");
+}
+
+TEST(SettingsWrite, TheDefaultStoreIsTheUsersSettingsFile) {
+    TempDir dir;
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    FileSettingsStore store;
+    store.writeInteger("wma", "format", 3);
+    old ? ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(readFile(dir / "Varnel" / "Varnel.ini"), "[wma]\nformat=3\n");
+}
+
+TEST(SettingsWrite, ValuesReadBackAsWritten) {
+    TempDir dir;
+    const fs::path file = dir / "Varnel.ini";
+    FileSettingsStore store(file);
+    const std::string texts[] = {
+        "",
+        "a=b",
+        "  leading",
+        "trailing\t",
+        "\"quoted\"",
+        "'single'",
+        "\"",
+        "\"\"",
+        "x;y#z",
+        "C:\\My Music",
+        "/music/M\xC3\xBCsik \xE6\x97\xA5\xE6\x9C\xAC",  // UTF-8 as it is
+    };
+    for (const std::string& text : texts) {
+        store.writeString("Main", "Path", text);
+        EXPECT_EQ(FileSettingsStore(file).readString("Main", "Path", "default"), text);
+    }
+    for (const int number : {0, -1, 17, 48000, 2147483647, -2147483647 - 1}) {
+        store.writeInteger("x", "n", number);
+        EXPECT_EQ(FileSettingsStore(file).readInteger("x", "n", 5), number);
+    }
+    for (const bool on : {true, false}) {
+        store.writeBool("x", "b", on);
+        EXPECT_EQ(FileSettingsStore(file).readBool("x", "b", !on), on);
+    }
+}
+
+TEST(SettingsWrite, TextThatWouldBreakTheFileIsRefused) {
+    TempDir dir;
+    const fs::path file = dir / "Varnel.ini";
+    writeFile(file, "[Main]\nPath=/old\n");
+    FileSettingsStore store(file);
+    EXPECT_THROW(store.writeString("Main", "Path", "/a\nb=c"), varnel::SettingsError);
+    EXPECT_THROW(store.writeString("Main", "Path", "/a\rb"), varnel::SettingsError);
+    EXPECT_THROW(store.writeString("Ma]in", "Path", "x"), varnel::SettingsError);
+    EXPECT_THROW(store.writeString("Main", "Pa=th", "x"), varnel::SettingsError);
+    EXPECT_THROW(store.writeString("Main", ";Path", "x"), varnel::SettingsError);
+    EXPECT_THROW(store.writeString("Main", " Path", "x"), varnel::SettingsError);
+    EXPECT_THROW(store.writeInteger("", "n", 1), varnel::SettingsError);
+    EXPECT_EQ(readFile(file), "[Main]\nPath=/old\n");
+}
+
+TEST(SettingsWrite, KeepsTheFilePermissions) {
+    TempDir dir;
+    const fs::path file = dir / "Varnel.ini";
+    writeFile(file, "[mp3]\n");
+    ::chmod(file.c_str(), 0600);
+    FileSettingsStore(file).writeInteger("mp3", "bitrate", 1);
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+namespace {
+
+struct Refusal {
+    const char* name;
+    fs::path relativeFile;
+    // Makes the write impossible for the unprivileged user.
+    void (*prepare)(const fs::path& dir, const fs::path& file);
+};
+
+void PrintTo(const Refusal& value, std::ostream* out) {
+    *out << value.name;
+}
+
+}  // namespace
+
+class SettingsWriteRefused : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(SettingsWriteRefused, RaisesUnableToWriteAndKeepsTheOldFile) {
+    TempDir dir;
+    const fs::path file = dir / GetParam().relativeFile;
+    const std::string old = "; mine\n[mp3]\nbitrate=3\n";
+    if (fs::exists(file.parent_path())) {
+        writeFile(file, old);
+    }
+    varnel::test::chownToUnprivileged(dir.path());
+    GetParam().prepare(dir.path(), file);
+    const int result = varnel::test::runUnprivileged([&] {
+        FileSettingsStore store(file);
+        try {
+            store.writeInteger("mp3", "bitrate", 7);
+            return 1;
+        } catch (const varnel::FileError& e) {
+            return e.what() == "Unable to write to " + file.string() ? 0 : 2;
+        } catch (...) {
+            return 3;
+        }
+    });
+    EXPECT_EQ(result, 0);
+    if (fs::exists(file.parent_path())) {
+        EXPECT_EQ(readFile(file), old);
+        EXPECT_EQ(namesIn(file.parent_path()), std::set<std::string>{"Varnel.ini"});
+    } else {
+        EXPECT_FALSE(fs::exists(file));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsWriteRefused,
+    ::testing::Values(Refusal{"ReadOnlyFolder", "Varnel.ini",
+                              [](const fs::path& dir, const fs::path&) {
+                                  fs::permissions(dir,
+                                                  fs::perms::owner_read | fs::perms::owner_exec);
+                              }},
+                      Refusal{"ReadOnlyFile", "Varnel.ini",
+                              [](const fs::path&, const fs::path& file) {
+                                  fs::permissions(file, fs::perms::owner_read);
+                              }},
+                      Refusal{"FolderCannotBeMade", "Varnel/Varnel.ini",
+                              [](const fs::path& dir, const fs::path&) {
+                                  fs::permissions(dir,
+                                                  fs::perms::owner_read | fs::perms::owner_exec);
+                              }},
+                      // Replacing a file we cannot read would lose the settings in it.
+                      Refusal{"UnreadableFile", "Varnel.ini",
+                              [](const fs::path&, const fs::path& file) {
+                                  fs::permissions(file, fs::perms::owner_write);
+                              }}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,1 @@
+varnel_add_test(test_settings core/settings LIBS varnel_settings)
