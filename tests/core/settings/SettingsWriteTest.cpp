@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "base/Error.h"
 #include "settings/FileSettingsStore.h"
+#include "settings/MemorySettingsStore.h"
 
 namespace fs = std::filesystem;
 using varnel::FileSettingsStore;
@@ -210,4 +211,54 @@ INSTANTIATE_TEST_SUITE_P(
                               [](const fs::path&, const fs::path& file) {
                                   fs::permissions(file, fs::perms::owner_write);
                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct Placement {
+    const char* name;
+    std::string before;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+void PrintTo(const Placement& value, std::ostream* out) {
+    *out << value.name;
+}
+
+}  // namespace
+
+class SettingsWritePlacement : public ::testing::TestWithParam<Placement> {};
+
+// A write changes the line a read finds, or adds the key where a reader of the
+// file would look for it.
+TEST_P(SettingsWritePlacement, WritesLandWhereAReadFindsThem) {
+    const Placement& p = GetParam();
+    varnel::MemorySettingsStore store(p.before);
+    store.writeString(p.section, p.key, p.value);
+    EXPECT_EQ(store.text(), p.after);
+    EXPECT_EQ(store.readString(p.section, p.key, "missing"), p.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsWritePlacement,
+    ::testing::Values(
+        Placement{"EmptyFile", "", "s", "k", "v", "[s]\nk=v\n"},
+        Placement{"FirstOfTwoKeys", "[s]\nk=1\nK=2\n", "S", "k", "3", "[s]\nk=3\nK=2\n"},
+        Placement{"KeyInARepeatedSection", "[s]\na=1\n[t]\n[S]\nk=1\n", "s", "k", "2",
+                  "[s]\na=1\n[t]\n[S]\nk=2\n"},
+        Placement{"NewKeyGoesToTheFirstSection", "[s]\na=1\n[t]\n[s]\nb=1\n", "s", "k", "2",
+                  "[s]\na=1\nk=2\n[t]\n[s]\nb=1\n"},
+        Placement{"NewKeyAfterTheLastKeyNotAfterTheNextSectionsComment",
+                  "[s]\na=1\n\n; about t\n[t]\n", "s", "b", "2",
+                  "[s]\na=1\nb=2\n\n; about t\n[t]\n"},
+        Placement{"SectionWithoutKeys", "[s]\n[t]\nk=1\n", "s", "x", "1", "[s]\nx=1\n[t]\nk=1\n"},
+        Placement{"AKeyBeforeAnySectionIsNotTheKey", "k=0\n[s]\n", "s", "k", "1",
+                  "k=0\n[s]\nk=1\n"},
+        Placement{"CommentedKeyIsNotTheKey", "[s]\n;k=0\n", "s", "k", "1", "[s]\nk=1\n;k=0\n"},
+        Placement{"NewSectionAfterABlankLine", "[s]\na=1", "t", "k", "v", "[s]\na=1\n\n[t]\nk=v\n"},
+        Placement{"BlanksKeptByQuotes", "[s]\nk = old\n", "s", "k", " x ", "[s]\nk = \" x \"\n"},
+        Placement{"QuotesKeptByQuotes", "", "s", "k", "'x'", "[s]\nk=\"'x'\"\n"}),
     [](const auto& info) { return std::string(info.param.name); });
