@@ -1,0 +1,73 @@
+#include "tags/TagInfo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "base/Error.h"
+
+namespace varnel {
+
+TagSource::TagSource(const std::filesystem::path& path) : path_(path) {
+    // O_NONBLOCK keeps open() from waiting on a FIFO; it is cleared for a regular file.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd_ < 0) {
+        throw FileError(describe("Cannot open", path, errnoText(errno)));
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        const int err = errno;
+        ::close(fd_);
+        throw FileError(describe("Cannot open", path, errnoText(err)));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        throw FileError(describe("Cannot open", path,
+                                 S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file"));
+    }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    size_ = st.st_size;
+}
+
+TagSource::~TagSource() {
+    ::close(fd_);
+}
+
+std::size_t TagSource::readInto(char* buffer, std::size_t size, std::int64_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd_, buffer + done, size - done,
+                                  static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw FileError(describe("Cannot read", path_, errnoText(errno)));
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+std::size_t TagSource::read(void* buffer, std::size_t size) {
+    const std::size_t done = readInto(static_cast<char*>(buffer), size, offset_);
+    offset_ += static_cast<std::int64_t>(done);
+    return done;
+}
+
+std::string TagSource::readAt(std::int64_t offset, std::size_t size) {
+    std::string bytes(size, '\0');
+    bytes.resize(readInto(bytes.data(), size, offset));
+    return bytes;
+}
+
+void TagSource::seek(std::int64_t offset) {
+    offset_ = offset;
+}
+
+}  // namespace varnel

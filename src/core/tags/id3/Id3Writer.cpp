@@ -1,0 +1,137 @@
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "base/AtomicFile.h"
+#include "base/Error.h"
+#include "tags/TextEncoding.h"
+#include "tags/id3/Id3Format.h"
+#include "tags/id3/Id3Tag.h"
+
+namespace varnel {
+namespace {
+
+using namespace id3;
+
+// Each frame's text is held to this many bytes after its encoding byte.
+constexpr std::size_t kMaxTextBytes = 255;
+constexpr std::size_t kPadding = 10;
+constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
+constexpr std::string_view kByteOrderMark = "\xFF\xFE";
+
+struct EncodedText {
+    unsigned char encoding = kLatin1;
+    std::string bytes;
+};
+
+// ISO-8859-1 when every character has a code there, else UTF-16 with a byte
+// order mark; cut on a character boundary.
+EncodedText encodeText(std::string_view utf8) {
+    if (text::fitsLatin1(utf8)) {
+        std::string latin1 = text::utf8ToLatin1(utf8);
+        latin1.resize(std::min(latin1.size(), kMaxTextBytes));
+        return {kLatin1, latin1};
+    }
+    std::string wide = text::utf8ToUtf16(utf8);
+    const std::size_t room = (kMaxTextBytes - kByteOrderMark.size()) & ~std::size_t{1};
+    if (wide.size() > room) {
+        wide.resize(room);
+        const auto high = static_cast<unsigned char>(wide.back());
+        if (high >= 0xD8 && high <= 0xDB) {
+            wide.resize(room - 2);  // never half a surrogate pair
+        }
+    }
+    return {kUtf16, std::string(kByteOrderMark) + wide};
+}
+
+void appendBigEndian(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
+    }
+}
+
+void appendSyncsafe(std::string& out, std::uint32_t value) {
+    for (int shift = 21; shift >= 0; shift -= 7) {
+        out.push_back(static_cast<char>((value >> shift) & 0x7F));
+    }
+}
+
+void appendFrame(std::string& out, std::string_view id, std::string_view data) {
+    out += id;
+    appendBigEndian(out, static_cast<std::uint32_t>(data.size()));
+    out.append(2, '\0');
+    out += data;
+}
+
+std::string frameData(std::string_view id, std::string_view value) {
+    const EncodedText text = encodeText(value);
+    std::string data(1, static_cast<char>(text.encoding));
+    if (id == "COMM") {
+        // Language, then an empty content descriptor.
+        data += "eng";
+        data += text.encoding == kUtf16 ? std::string(kByteOrderMark) + std::string(2, '\0')
+                                        : std::string(1, '\0');
+    }
+    return data + text.bytes;
+}
+
+// Gives a read-only file back its owner's write permission. Where that is not
+// allowed the tag is still written; the file then stays read-only.
+void makeOwnerWritable(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) {
+        ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR);
+    }
+}
+
+}  // namespace
+
+std::string renderId3Tag(const ID3StructV2& tag) {
+    std::string frames;
+    for (std::size_t i = 0; i < kId3FrameIds.size(); ++i) {
+        appendFrame(frames, kId3FrameIds[i], frameData(kId3FrameIds[i], tag.*kId3Fields[i]));
+    }
+    std::string out = "ID3";
+    out += std::string("\x03\x00\x00", 3);  // version 2.3.0, no flags
+    appendSyncsafe(out, static_cast<std::uint32_t>(frames.size() + kPadding));
+    return out + frames + std::string(kPadding, '\0');
+}
+
+std::int64_t leadingId3Size(TagSource& file) {
+    std::int64_t offset = 0;
+    while (const std::optional<TagHeader> header =
+               parseTagHeader(file.readAt(offset, kHeaderSize))) {
+        const std::int64_t length =
+            static_cast<std::int64_t>(kHeaderSize) + header->size +
+            (header->hasFooter() ? static_cast<std::int64_t>(kHeaderSize) : 0);
+        if (offset + length > file.size()) {
+            break;  // not a tag we could take out without guessing where the audio starts
+        }
+        offset += length;
+    }
+    return offset;
+}
+
+void WriteId3Tag(const std::filesystem::path& path, ID3StructV2 tag) {
+    TagSource source(path);
+    const std::int64_t audioStart = leadingId3Size(source);
+    AtomicFile out(path, AtomicFile::Mode::Replace);
+    const std::string header = renderId3Tag(tag);
+    out.write(header.data(), header.size());
+
+    source.seek(audioStart);
+    std::vector<char> buffer(kCopyChunk);
+    std::int64_t copied = 0;
+    while (const std::size_t n = source.read(buffer.data(), buffer.size())) {
+        out.write(buffer.data(), n);
+        copied += static_cast<std::int64_t>(n);
+    }
+    if (copied != source.size() - audioStart) {
+        throw FileError(describe("Cannot write", path, "the file changed while it was tagged"));
+    }
+    makeOwnerWritable(path);
+    out.commit();
+}
+
+}  // namespace varnel
