@@ -10,6 +10,17 @@
 
 namespace varnel {
 
+std::string trimmedTagText(std::string_view text) {
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return std::string(text);
+}
+
 TagSource::TagSource(const std::filesystem::path& path) : path_(path) {
     // O_NONBLOCK keeps open() from waiting on a FIFO; it is cleared for a regular file.
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

@@ -5,8 +5,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace varnel {
+
+// A tag text without the blanks and control characters (bytes up to 0x20) at its ends.
+std::string trimmedTagText(std::string_view text);
 
 // The ID3v2 reader's working record: what the tag at the start of a file holds
 // before its texts are trimmed into an ID3StructV2.

@@ -235,17 +235,6 @@ void readFrames(std::string_view body, std::size_t pos, int version, bool tagUns
     }
 }
 
-std::string trimmed(std::string_view text) {
-    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
-    while (!text.empty() && blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return std::string(text);
-}
-
 }  // namespace
 
 ID3StructV2& lastId3Tag() {
@@ -291,7 +280,7 @@ TagInfo readTagInfo(const std::filesystem::path& path) {
 ID3StructV2 toId3Struct(const TagInfo& info) {
     ID3StructV2 tag;
     for (std::size_t i = 0; i < kId3Fields.size(); ++i) {
-        tag.*kId3Fields[i] = trimmed(info.Frames[i]);
+        tag.*kId3Fields[i] = trimmedTagText(info.Frames[i]);
     }
     return tag;
 }

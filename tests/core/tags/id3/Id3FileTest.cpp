@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "TagFileChecks.h"
 #include "TestSupport.h"
 #include "base/Error.h"
 #include "tags/id3/Id3Tag.h"
@@ -76,10 +77,6 @@ sys.stdout.buffer.write("\n".join(out).encode("utf-8"))
         frames[line.substr(0, eq)] = line.substr(eq + 1);
     }
     return frames;
-}
-
-std::size_t entries(const fs::path& folder) {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}));
 }
 
 mode_t modeOf(const fs::path& file) {
@@ -218,18 +215,9 @@ TEST(Id3File, ReadingNeverChangesTheFile) {
     const fs::path file = dir / "ro.mp3";
     writeFile(file, renderId3Tag(kWorldTag) + "audio");
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
-    struct stat before {};
-    ::stat(file.c_str(), &before);
-
+    const FileSnapshot before(file);
     EXPECT_EQ(ReadId3Tag(file), kWorldTag);
-
-    struct stat after {};
-    ::stat(file.c_str(), &after);
-    EXPECT_EQ(after.st_mode, before.st_mode);
-    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-    EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
-    EXPECT_EQ(readFile(file), renderId3Tag(kWorldTag) + "audio");
+    before.expectUnchanged();
 }
 
 TEST(Id3File, UnreadableInputsGiveEmptyFields) {
@@ -265,22 +253,7 @@ TEST(Id3File, PermissionsAreKeptAndAReadOnlyFileBecomesWritable) {
 
 TEST(Id3File, FailedWriteLeavesTheFileAsItWas) {
     TempDir dir;
-    const fs::path folder = dir / "locked";
-    fs::create_directory(folder);
+    fs::create_directory(dir / "locked");
     const fs::path file = lameMp3(dir, "locked/song.mp3");
-    const std::string original = readFile(file);
-    chownToUnprivileged(folder);
-    ::chmod(folder.c_str(), 0555);  // the file is writable, its folder is not
-
-    const int result = runUnprivileged([&] {
-        try {
-            WriteId3Tag(file, kWorldTag);
-        } catch (const varnel::FileError& e) {
-            return std::string(e.what()).find(file.string()) != std::string::npos ? 0 : 2;
-        }
-        return 1;
-    });
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(readFile(file), original);
-    EXPECT_EQ(entries(folder), 1u);
+    expectFailedWriteLeavesFile(file, [&] { WriteId3Tag(file, kWorldTag); });
 }

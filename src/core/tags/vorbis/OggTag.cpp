@@ -1,0 +1,158 @@
+#include "tags/vorbis/OggTag.h"
+
+#include <algorithm>
+
+#include "base/AtomicFile.h"
+#include "base/Error.h"
+#include "tags/TagInfo.h"
+#include "tags/TextEncoding.h"
+#include "tags/vorbis/VorbisCommentEditor.h"
+
+namespace varnel {
+namespace {
+
+// The writer's order and key texts.
+struct WrittenField {
+    std::string_view key;
+    std::string OGGTag::*field;
+};
+constexpr std::array<WrittenField, 7> kWrittenFields = {{{"Title=", &OGGTag::Title},
+                                                         {"Artist=", &OGGTag::Artist},
+                                                         {"Album=", &OGGTag::Album},
+                                                         {"TrackNumber=", &OGGTag::TrackNumber},
+                                                         {"Date=", &OGGTag::Date},
+                                                         {"Genre=", &OGGTag::Genre},
+                                                         {"Comment=", &OGGTag::Comment}}};
+
+bool isNameCharacter(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte <= 0x7D && byte != '=';
+}
+
+std::string lowerAscii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return text;
+}
+
+// The source as the editor reads it. A read error ends the input like its end
+// does, so it is kept here to tell the two apart.
+struct SourceStream {
+    TagSource file;
+    std::string error;
+
+    explicit SourceStream(const std::filesystem::path& path) : file(path) {}
+
+    VorbisCommentEditor::ReadFunction reader() {
+        return [this](void* buffer, std::size_t size, std::size_t count) -> std::size_t {
+            if (size == 0 || count == 0) {
+                return 0;
+            }
+            try {
+                return file.read(buffer, size * count) / size;
+            } catch (const std::exception& e) {
+                error = e.what();
+                return 0;
+            }
+        };
+    }
+};
+
+[[noreturn]] void raiseOpenError(const SourceStream& source, const VorbisCommentEditor& editor) {
+    if (!source.error.empty()) {
+        throw FileError(source.error);
+    }
+    throw FileError(describe("Cannot open", source.file.path(), editor.lastError()));
+}
+
+}  // namespace
+
+TStrComment parseComment(std::string_view bytes) {
+    TStrComment comment;
+    const std::size_t equals = bytes.find('=');
+    const bool named =
+        equals != std::string_view::npos &&
+        std::all_of(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(equals),
+                    isNameCharacter);
+    if (named) {
+        comment.Name = std::string(bytes.substr(0, equals));
+        comment.Value = text::sanitizeUtf8(bytes.substr(equals + 1));
+    } else {
+        comment.Value = text::sanitizeUtf8(bytes);
+    }
+    comment.Full = comment.Name.empty() ? comment.Value : comment.Name + "=" + comment.Value;
+    return comment;
+}
+
+void ReadOggTag(const std::filesystem::path& path, OGGTag& tag) {
+    SourceStream source(path);
+    VorbisCommentEditor editor;
+    if (editor.open(source.reader()) != 0) {
+        raiseOpenError(source, editor);
+    }
+    const vorbis_comment& block = editor.comments();
+    TStrComments comments;
+    for (int i = 0; i < block.comments; ++i) {
+        comments.push_back(parseComment(std::string_view(
+            block.user_comments[i], static_cast<std::size_t>(block.comment_lengths[i]))));
+    }
+    std::array<std::string, kOggReadKeys.size()> values;
+    for (const TStrComment& comment : comments) {
+        const std::string name = lowerAscii(comment.Name);
+        const auto key = std::find(kOggReadKeys.begin(), kOggReadKeys.end(), name);
+        if (key != kOggReadKeys.end()) {
+            values[static_cast<std::size_t>(key - kOggReadKeys.begin())] = comment.Value;
+        }
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        tag.*kOggFields[i] = trimmedTagText(values[i]);
+    }
+}
+
+bool WriteOggTag(const std::filesystem::path& path, OGGTag tag) {
+    SourceStream source(path);
+    VorbisCommentEditor editor;
+    if (editor.open(source.reader()) != 0) {
+        raiseOpenError(source, editor);
+    }
+    vorbis_comment& block = editor.comments();
+    vorbis_comment_clear(&block);
+    vorbis_comment_init(&block);
+    for (const WrittenField& written : kWrittenFields) {
+        const std::string& value = tag.*written.field;
+        if (!value.empty()) {
+            const std::string comment = std::string(written.key) + text::sanitizeUtf8(value);
+            vorbis_comment_add(&block, comment.c_str());
+        }
+    }
+
+    AtomicFile out(path, AtomicFile::Mode::Replace);
+    std::string writeError;
+    const auto writer = [&out, &writeError](const void* buffer, std::size_t size,
+                                            std::size_t count) -> std::size_t {
+        if (size == 0) {
+            return static_cast<std::size_t>(-1);
+        }
+        try {
+            out.write(buffer, size * count);
+            return count;
+        } catch (const std::exception& e) {
+            writeError = e.what();
+            return 0;
+        }
+    };
+    const int written = editor.write(writer);
+    if (!source.error.empty()) {
+        throw FileError(source.error);
+    }
+    if (written != 0) {
+        const std::string cause = writeError.empty() ? editor.lastError() : writeError;
+        throw FileError(cause.empty() ? "Cannot write comments"
+                                      : "Cannot write comments: " + cause);
+    }
+    out.commit();
+    return true;
+}
+
+}  // namespace varnel

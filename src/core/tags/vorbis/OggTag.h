@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnel {
+
+// The seven Vorbis comment fields, in UTF-8; an absent field is empty.
+struct OGGTag {
+    std::string Album{};
+    std::string Title{};
+    std::string Artist{};
+    std::string Comment{};
+    std::string Genre{};
+    std::string Date{};
+    std::string TrackNumber{};
+
+    bool operator==(const OGGTag&) const = default;
+};
+
+// The reader's keys, matched against lower-cased comment names; the index is the OGGTag field.
+inline constexpr std::array<std::string_view, 7> kOggReadKeys = {
+    "album", "title", "artist", "comment", "genre", "date", "tracknumber"};
+inline constexpr std::array<std::string OGGTag::*, 7> kOggFields = {
+    &OGGTag::Album, &OGGTag::Title, &OGGTag::Artist,     &OGGTag::Comment,
+    &OGGTag::Genre, &OGGTag::Date,  &OGGTag::TrackNumber};
+
+// One comment of a Vorbis comment block.
+struct TStrComment {
+    std::string Name;   // empty when the comment has no valid name
+    std::string Value;  // UTF-8
+    std::string Full;   // Name "=" Value, or Value alone when there is no name
+};
+using TStrComments = std::vector<TStrComment>;
+
+// Splits a comment at its first "="; the name may only hold the characters 0x20
+// to 0x7D. Invalid UTF-8 in the value becomes U+FFFD.
+TStrComment parseComment(std::string_view bytes);
+
+// Reads the comments of the first Vorbis stream of an Ogg file into tag (all
+// seven fields; names match without regard to case, the last of a name wins).
+// Never changes the file. Raises FileError "Cannot open <path>: <cause>", and
+// then leaves tag as it was.
+void ReadOggTag(const std::filesystem::path& path, OGGTag& tag);
+
+// Replaces the comments of the first Vorbis stream by the non-empty fields of tag.
+// The file is written anew beside the old one and renamed over it, with its
+// permissions; its audio pages are copied as they are. Returns true when the file
+// was replaced. Raises FileError ("Cannot open <path>: <cause>", "Cannot write
+// comments: <cause>", or the cause of a failed replacement); the file is then as it was.
+bool WriteOggTag(const std::filesystem::path& path, OGGTag tag);
+
+}  // namespace varnel
