@@ -1,0 +1,40 @@
+#include <string>
+#include <type_traits>
+
+#include "base/Error.h"
+#include "media/AudioEncoder.h"
+#include "media/encode/Mp3Encoder.h"
+#include "media/encode/OggEncoder.h"
+#include "media/encode/WavEncoder.h"
+#include "media/encode/WmaEncoder.h"
+
+namespace varnel::media {
+
+std::unique_ptr<AudioEncoder> makeAudioEncoder(const OutputFormat& format, int inputRate,
+                                               int inputChannels, const std::filesystem::path& file,
+                                               const std::filesystem::path& target) {
+    if (inputRate <= 0 || inputChannels <= 0) {
+        throw SettingsError(describe("Cannot create", target,
+                                     "unusable input format " + std::to_string(inputRate) +
+                                         " Hz, " + std::to_string(inputChannels) + " channels"));
+    }
+    return std::visit(
+        [&](const auto& f) -> std::unique_ptr<AudioEncoder> {
+            using F = std::decay_t<decltype(f)>;
+            if constexpr (std::is_same_v<F, WavFormat>) {
+                return std::make_unique<WavEncoder>(f, file, target);
+            } else if constexpr (std::is_same_v<F, Mp3Format>) {
+                return std::make_unique<Mp3Encoder>(f, inputRate, inputChannels, file, target);
+            } else if constexpr (std::is_same_v<F, OggFormat>) {
+                return std::make_unique<OggEncoder>(f, file, target);
+            } else if constexpr (std::is_same_v<F, WmaFormat>) {
+                return std::make_unique<WmaEncoder>(f, file, target);
+            } else {
+                throw SettingsError(
+                    describe("Cannot create", target, "no output format was chosen"));
+            }
+        },
+        format);
+}
+
+}  // namespace varnel::media

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include "EncodeTestSupport.h"
+#include "base/Error.h"
+#include "media/TAudioFile2LameEnc.h"
+
+namespace varnel::test {
+namespace {
+
+using Kind = LameSetting::Kind;
+
+// The info frame LAME writes first: "Xing" for VBR, "Info" for CBR, or "".
+std::string infoTag(const std::filesystem::path& file) {
+    const std::string head = readFile(file).substr(0, 200);
+    for (const char* tag : {"Xing", "Info"}) {
+        if (head.find(tag) != std::string::npos) {
+            return tag;
+        }
+    }
+    return "";
+}
+
+struct Encoded {
+    std::map<std::string, std::string> fields;
+    std::string tag;
+    int rate = 0;
+    int channels = 0;
+    std::int64_t inputFrames = 0;
+    std::int64_t decodedFrames = 0;
+};
+
+// ffprobe counts whole frames, LAME's fixed encoder delay of 1105 samples
+// included; the info frame tells decoders to leave both delay and padding out.
+double durationTolerance(int rate) {
+    return (1152.0 + 1105.0) / rate;
+}
+
+Encoded encodeMp3(const LameSettings& settings, int inputRate = 44100, int inputChannels = 2,
+                  double seconds = 3) {
+    TempDir dir;
+    const auto file = dir / "out.mp3";
+    auto encoder =
+        media::makeAudioEncoder(media::Mp3Format{settings}, inputRate, inputChannels, file, file);
+    Encoded result;
+    result.rate = encoder->sampleRate();
+    result.channels = encoder->channels();
+    result.inputFrames = encodeSignal(*encoder, seconds);
+    result.fields = probe(file);
+    result.decodedFrames =
+        static_cast<std::int64_t>(decodeWithFfmpeg(file).size()) / result.channels;
+    result.tag = infoTag(file);
+    return result;
+}
+
+// What the encoder configuration sets when nothing is stored, in its order.
+void applyStoredDefaults(TAudioFile2LameEnc& mp3) {
+    mp3.WriteVbrHeader(true);
+    mp3.EnforceMinBitrate(false);
+    mp3.CrcChecksums(false);
+    mp3.AllowDiffBlockTypes(false);
+    mp3.BitReservoir(true);
+    mp3.ShortBlocks(true);
+    mp3.IsoCompliance(false);
+    mp3.HighpassFrequency(-1);
+    mp3.LowpassFrequency(-1);
+    mp3.VbrMethod(-1);
+    mp3.AthControl(0);
+    mp3.ChannelCount(2);
+    mp3.StereoMode(1);
+    mp3.DeEmphasis(0);
+    mp3.Quality(5);
+    mp3.Bitrate(128);
+    mp3.VbrBitrate(128);
+    mp3.HighpassWidth(5);
+    mp3.LowpassWidth(750);
+    mp3.VbrQuality(5);
+    mp3.SampleRate(44100);
+}
+
+TEST(Mp3Encoder, StoredDefaultsGiveCbr128WithInfoFrame) {
+    TAudioFile2LameEnc mp3;
+    applyStoredDefaults(mp3);
+    const Encoded out = encodeMp3(mp3.settings(), 44100, 2, 2.0);
+    EXPECT_EQ(out.fields.at("codec_name"), "mp3");
+    EXPECT_EQ(field(out.fields, "sample_rate"), 44100);
+    EXPECT_EQ(field(out.fields, "channels"), 2);
+    EXPECT_EQ(field(out.fields, "bit_rate"), 128000);
+    EXPECT_NEAR(field(out.fields, "duration"), 2.0, durationTolerance(44100));
+    EXPECT_EQ(out.tag, "Info");
+    EXPECT_EQ(out.decodedFrames, out.inputFrames);
+}
+
+struct Mp3Case {
+    const char* name;
+    LameSettings settings;
+    int rate;
+    int channels;
+    double kbps;  // expected bit rate, within 15 %
+    const char* tag;
+};
+
+void PrintTo(const Mp3Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Mp3Settings : public testing::TestWithParam<Mp3Case> {};
+
+// Each setting, preset or command line shows in what ffprobe finds.
+TEST_P(Mp3Settings, ShowInTheStream) {
+    const Mp3Case& c = GetParam();
+    const Encoded out = encodeMp3(c.settings);
+    EXPECT_EQ(out.rate, c.rate);
+    EXPECT_EQ(out.channels, c.channels);
+    EXPECT_EQ(field(out.fields, "sample_rate"), c.rate);
+    EXPECT_EQ(field(out.fields, "channels"), c.channels);
+    EXPECT_NEAR(field(out.fields, "bit_rate") / 1000, c.kbps, c.kbps * 0.15);
+    EXPECT_EQ(out.tag, c.tag);
+    EXPECT_NEAR(field(out.fields, "duration"), 3.0, durationTolerance(c.rate));
+    if (!out.tag.empty()) {
+        EXPECT_EQ(out.decodedFrames, out.inputFrames);  // gapless
+    }
+}
+
+LameSetting s(Kind kind, int value) {
+    return {kind, value, {}};
+}
+LameSetting line(const char* text) {
+    return {Kind::CommandLine, 0, text};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Mp3Settings,
+    testing::Values(
+        Mp3Case{"Cbr64", {s(Kind::VbrMethod, -1), s(Kind::Bitrate, 64)}, 44100, 2, 64, "Info"},
+        Mp3Case{"Cbr320", {s(Kind::Bitrate, 320)}, 44100, 2, 320, "Info"},
+        Mp3Case{"MonoAt22050",
+                {s(Kind::ChannelCount, 1), s(Kind::SampleRate, 22050), s(Kind::Bitrate, 64)},
+                22050,
+                1,
+                64,
+                "Info"},
+        Mp3Case{
+            "NoInfoFrame", {s(Kind::Bitrate, 96), s(Kind::WriteVbrHeader, 0)}, 44100, 2, 96, ""},
+        Mp3Case{"VbrBest",
+                {s(Kind::VbrMethod, 2), s(Kind::VbrQuality, 0), s(Kind::VbrBitrate, 32)},
+                44100,
+                2,
+                250,
+                "Xing"},
+        Mp3Case{"VbrSmallest",
+                {s(Kind::VbrMethod, 1), s(Kind::VbrQuality, 9), s(Kind::VbrBitrate, 32)},
+                44100,
+                2,
+                110,
+                "Xing"},
+        Mp3Case{"PresetPhone", {s(Kind::Preset, 1)}, 8000, 1, 16, "Xing"},
+        Mp3Case{"PresetCd", {s(Kind::Preset, 9)}, 44100, 2, 192, "Xing"},
+        Mp3Case{"AltPresetInsane", {s(Kind::AltPreset, 5)}, 44100, 2, 320, "Info"},
+        Mp3Case{"PresetThenBitrate",
+                {s(Kind::Preset, 9), s(Kind::VbrMethod, -1), s(Kind::Bitrate, 64)},
+                44100,
+                2,
+                64,
+                "Info"},
+        Mp3Case{"BitrateThenPreset",
+                {s(Kind::VbrMethod, -1), s(Kind::Bitrate, 64), s(Kind::Preset, 10)},
+                44100,
+                2,
+                256,
+                "Xing"},
+        Mp3Case{"CommandLineBitrate", {s(Kind::Bitrate, 128), line("-b 96")}, 44100, 2, 96, "Info"},
+        Mp3Case{"CommandLineOverLines",
+                {line("--resample 22.05\n-m m\r\n  --cbr -b64 -h")},
+                22050,
+                1,
+                64,
+                "Info"},
+        Mp3Case{"CommandLinePreset", {line("--preset insane")}, 44100, 2, 320, "Info"},
+        Mp3Case{"CommandLineAbr", {line("--abr 160 -t")}, 44100, 2, 160, ""}),
+    [](const testing::TestParamInfo<Mp3Case>& info) { return std::string(info.param.name); });
+
+TEST(Mp3Encoder, KeepsAnMp3RateAndAtMostTwoChannelsOfTheInput) {
+    TempDir dir;
+    const auto file = dir / "out.mp3";
+    auto encoder = media::makeAudioEncoder(media::Mp3Format{}, 96000, 6, file, file);
+    EXPECT_EQ(encoder->sampleRate(), 48000);
+    EXPECT_EQ(encoder->channels(), 2);
+    auto mono = media::makeAudioEncoder(media::Mp3Format{}, 22050, 1, file, file);
+    EXPECT_EQ(mono->sampleRate(), 22050);
+    EXPECT_EQ(mono->channels(), 1);
+}
+
+TEST(Mp3Encoder, RefusesBadSettingsNamingTheTarget) {
+    TempDir dir;
+    for (const LameSetting& bad :
+         {line("--foo"), s(Kind::Quality, 11), s(Kind::SampleRate, 44000)}) {
+        try {
+            media::makeAudioEncoder(media::Mp3Format{{bad}}, 44100, 2, dir / "x.mp3",
+                                    "/music/x.mp3");
+            ADD_FAILURE() << "no error";
+        } catch (const SettingsError& e) {
+            EXPECT_NE(std::string(e.what()).find("/music/x.mp3"), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace varnel::test
