@@ -76,6 +76,9 @@ namespace {
 struct PacketTiming {
     bool firstPacketPrimes = false;    // the decoder delivers nothing for it (Vorbis)
     bool durationsAreTrimmed = false;  // the end padding is already out of the duration (Ogg)
+    // Longer packets are broken: a demuxer that lost data (an Ogg page that
+    // fails its checksum) may stretch the next packet over the gap.
+    std::int64_t maxFrames = 65536;
 };
 
 std::optional<PacketTiming> packetTiming(const Input& input) {
@@ -87,17 +90,14 @@ std::optional<PacketTiming> packetTiming(const Input& input) {
     }
     if (demuxer == "ogg") {
         if (codec == AV_CODEC_ID_VORBIS) {
-            return PacketTiming{true, true};
+            return PacketTiming{true, true, 4096};  // half the longest block
         }
         if (codec == AV_CODEC_ID_OPUS || codec == AV_CODEC_ID_FLAC) {
-            return PacketTiming{false, true};
+            return PacketTiming{false, true, codec == AV_CODEC_ID_OPUS ? 5760 : 65536};
         }
     }
     return std::nullopt;
 }
-
-// A packet longer than this is taken for a broken duration.
-constexpr std::int64_t kMaxPacketFrames = 1 << 20;
 
 }  // namespace
 
@@ -132,7 +132,7 @@ std::optional<std::int64_t> countFramesFromPackets(const std::filesystem::path& 
         const bool discard = (packet->flags & AV_PKT_FLAG_DISCARD) != 0;
         av_packet_unref(packet.get());
         if (ticks <= 0 || ticks % ticksPerSample != 0 ||
-            ticks / ticksPerSample > kMaxPacketFrames) {
+            ticks / ticksPerSample > timing->maxFrames) {
             return std::nullopt;
         }
         std::int64_t frames = ticks / ticksPerSample;

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "AdpcmEncoders.h"
+#include "ReadAll.h"
+#include "TestSupport.h"
+#include "base/Error.h"
+#include "media/AudioDecoder.h"
+
+namespace fs = std::filesystem;
+using namespace varnel;
+using namespace varnel::test;
+
+namespace {
+
+// The message of the error opening (and reading) a file raises; empty when none.
+std::string failureOf(const fs::path& file) {
+    try {
+        auto decoder = media::openAudioDecoder(file);
+        readAll(*decoder, 4096);
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return {};
+}
+
+std::string mp3Tone(const TempDir& dir, double seconds = 2.0) {
+    const fs::path file = dir / "tone.mp3";
+    ffmpegTone(file, seconds, {"-c:a", "libmp3lame", "-b:a", "128k"});
+    return readFile(file);
+}
+
+void putBe32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
+    }
+}
+
+}  // namespace
+
+TEST(DecoderErrors, MissingFileIsNamed) {
+    TempDir dir;
+    for (const std::string name : {"gone.mp3", "gone.ogg", "gone.vox", "gone.raw", "gone.dsp"}) {
+        const fs::path file = dir / name;
+        try {
+            media::openAudioDecoder(file);
+            ADD_FAILURE() << name << " opened";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot open " + file.string() + ": No such file or directory");
+        }
+    }
+}
+
+TEST(DecoderErrors, UnreadableFileIsAFileError) {
+    TempDir dir;
+    for (const std::string name : {"locked.wav", "locked.vox"}) {
+        const fs::path file = dir / name;
+        writeToneWav(file, 8000, 1, 0.1);
+        ::chmod(file.c_str(), 0600);
+        chownToUnprivileged(dir.path());
+        ::chown(file.c_str(), 0, 0);  // root's, and closed to others
+        const int result = runUnprivileged([&] {
+            try {
+                media::openAudioDecoder(file);
+            } catch (const FileError& e) {
+                return std::string(e.what()) ==
+                               "Cannot open " + file.string() + ": Permission denied"
+                           ? 0
+                           : 2;
+            }
+            return 1;
+        });
+        EXPECT_EQ(result, 0) << name;
+    }
+}
+
+TEST(DecoderErrors, WhatIsNoAudioIsRefusedNamingTheFile) {
+    TempDir dir;
+    const std::string mp3 = mp3Tone(dir);
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"text.mp3", "This is a shopping list, not a song.\nMilk\nBread\n"},
+        {"empty.mp3", ""},
+        {"cut-before-first-frame.mp3", mp3.substr(0, 150)},
+        {"noise.ogg", std::string(5000, '\x55')},
+    };
+    for (const auto& [name, content] : files) {
+        const fs::path file = dir / name;
+        writeFile(file, content);
+        const std::string message = failureOf(file);
+        EXPECT_EQ(message.rfind("Cannot open " + file.string() + ": ", 0), 0)
+            << name << ": " << message;
+    }
+    fs::create_directory(dir / "folder.mp3");
+    EXPECT_NE(failureOf(dir / "folder.mp3").find((dir / "folder.mp3").string()), std::string::npos);
+    fs::create_directory(dir / "folder.raw");
+    EXPECT_NE(failureOf(dir / "folder.raw").find((dir / "folder.raw").string()), std::string::npos);
+}
+
+TEST(DecoderErrors, BrokenDspHeaderIsRefusedNamingTheFile) {
+    TempDir dir;
+    const fs::path good = dir / "good.dsp";
+    writeDsp(good, sineTone(32000, 440, 1400), 32000, 440);
+    const std::string content = readFile(good);
+    ASSERT_EQ(failureOf(good), "");
+
+    const std::vector<std::pair<std::string, std::function<void(std::string&)>>> breaks = {
+        {"format", [](std::string& b) { b[0x0F] = 1; }},
+        {"no rate", [](std::string& b) { putBe32(b, 0x08, 0); }},
+        {"absurd rate", [](std::string& b) { putBe32(b, 0x08, 10'000'000); }},
+        {"no coefficients",
+         [](std::string& b) { std::fill(b.begin() + 0x1C, b.begin() + 0x3C, '\0'); }},
+        {"more samples than the file", [](std::string& b) { putBe32(b, 0x00, 1500); }},
+        {"nibbles short of the samples", [](std::string& b) { putBe32(b, 0x04, 100); }},
+        {"header cut short", [](std::string& b) { b.resize(60); }},
+        {"frames cut short", [](std::string& b) { b.resize(b.size() - 9); }},
+    };
+    for (const auto& [what, breakIt] : breaks) {
+        std::string bytes = content;
+        breakIt(bytes);
+        const fs::path file = dir / "broken.dsp";
+        writeFile(file, bytes);
+        const std::string message = failureOf(file);
+        EXPECT_EQ(message.rfind("Cannot open " + file.string() + ": ", 0), 0)
+            << what << ": " << message;
+    }
+}
+
+TEST(DecoderErrors, DamagedDspFrameIsReportedWhereItIs) {
+    TempDir dir;
+    const fs::path file = dir / "damaged.dsp";
+    writeDsp(file, sineTone(32000, 440, 1400), 32000, 440);
+    std::string bytes = readFile(file);
+    bytes[96 + 8 * 50] = static_cast<char>(0x93);  // coefficient pair 9 of 8
+    writeFile(file, bytes);
+    EXPECT_EQ(failureOf(file), "Cannot decode " + file.string() + ": damaged frame at sample 700");
+}
+
+// A download cut short, junk after the audio, a damaged stretch inside: the
+// decoder neither crashes nor hangs, and what length() says is what read() gives.
+TEST(DecoderErrors, DamagedAudioKeepsItsLength) {
+    TempDir dir;
+    const std::string mp3 = mp3Tone(dir, 3.0);
+    ffmpegTone(dir / "tone.flac", 3.0, {"-c:a", "flac"});
+    ffmpegTone(dir / "tone.ogg", 3.0, {"-c:a", "libvorbis"});
+    ffmpegTone(dir / "tone.wma", 3.0, {"-c:a", "wmav2"});
+    auto scramble = [](std::string bytes) {
+        std::uint32_t state = 12345;
+        for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 3000; ++i) {
+            state = state * 1103515245 + 12345;
+            bytes[i] = static_cast<char>(state >> 16);
+        }
+        return bytes;
+    };
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"cut-mid-frame.mp3", mp3.substr(0, mp3.size() * 6 / 10 + 7)},
+        {"junk-after.mp3", mp3 + std::string(300, 'j')},
+        {"two-joined.mp3", mp3 + mp3},
+        {"scrambled.mp3", scramble(mp3)},
+    };
+    for (const std::string name : {"tone.flac", "tone.ogg", "tone.wma"}) {
+        const std::string bytes = readFile(dir / name);
+        files.emplace_back("cut-" + name, bytes.substr(0, bytes.size() * 6 / 10 + 7));
+        files.emplace_back("scrambled-" + name, scramble(bytes));
+    }
+    for (const auto& [name, content] : files) {
+        SCOPED_TRACE(name);
+        const fs::path file = dir / name;
+        writeFile(file, content);
+        try {
+            auto decoder = media::openAudioDecoder(file);
+            const std::int64_t length = decoder->length();
+            EXPECT_GT(length, 0);
+            EXPECT_EQ(
+                static_cast<std::int64_t>(readAll(*decoder, 1000).size()) / decoder->channels(),
+                length);
+        } catch (const Error& e) {
+            // Refusing is fair too, as long as the file is named.
+            EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(DecoderErrors, ReadingLeavesTheFileAsItWas) {
+    TempDir dir;
+    mp3Tone(dir);
+    writeDsp(dir / "tone.dsp", sineTone(32000, 440, 1400), 32000, 440);
+    for (const std::string name : {"tone.mp3", "tone.dsp"}) {
+        const fs::path file = dir / name;
+        const std::string before = readFile(file);
+        const auto modified = fs::last_write_time(file);
+        auto decoder = media::openAudioDecoder(file);
+        decoder->length();
+        readAll(*decoder, 1000);
+        decoder.reset();
+        EXPECT_EQ(readFile(file), before) << name;
+        EXPECT_EQ(fs::last_write_time(file), modified) << name;
+    }
+}
