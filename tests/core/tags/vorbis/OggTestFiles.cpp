@@ -131,6 +131,17 @@ std::vector<OggPage> audioPages(const std::vector<OggPage>& pages) {
     return audio;
 }
 
+std::string withoutEndOfStream(const std::string& bytes) {
+    const OggPage last = splitPages(bytes).back();
+    std::string page = last.bytes;
+    page[5] = static_cast<char>(page[5] & ~4);
+    const std::uint32_t crc = oggCrc(page);
+    for (std::size_t i = 0; i < 4; ++i) {
+        page[22 + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
+    }
+    return bytes.substr(0, last.offset) + page;
+}
+
 std::string withoutNumbering(const OggPage& page) {
     std::string bytes = page.bytes;
     bytes.replace(18, 8, 8, '\0');

@@ -44,6 +44,9 @@ std::vector<OggPage> splitPages(const std::string& bytes);
 std::vector<OggPage> audioPages(const std::vector<OggPage>& pages);
 std::size_t headerPageCount(const std::vector<OggPage>& pages);
 
+// The stream as if it had been cut off: its last page loses the end-of-stream flag.
+std::string withoutEndOfStream(const std::string& bytes);
+
 // A page without its sequence number and CRC, for comparing renumbered pages.
 std::string withoutNumbering(const OggPage& page);
 

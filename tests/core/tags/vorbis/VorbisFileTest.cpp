@@ -141,37 +141,39 @@ TEST(VorbisFile, CommentLargerThanAPageMovesTheAudioPagesAlong) {
 
 TEST(VorbisFile, ChainedStreamChangesOnlyTheFirstLink) {
     TempDir dir;
-    // Both links take the same serial number, which a rewriter must not confuse.
+    // Both links take the same serial number, which a rewriter must not confuse,
+    // also where the first link lacks its end-of-stream mark.
     const fs::path first = oggencFile(dir, "first.ogg", 1.5, {"-s", "4242", "-t", "First"});
     const fs::path second = oggencFile(dir, "second.ogg", 1.0, {"-s", "4242", "-t", "Second"});
-    const std::string firstBytes = readFile(first);
     const std::string secondBytes = readFile(second);
     const fs::path chained = dir / "chained.ogg";
+    const OGGTag small = {.Title = "Chained"};
+    const OGGTag big = {.Title = "Chained", .Comment = std::string(70000, 'c')};
 
-    OGGTag big = {.Title = "Chained", .Comment = std::string(70000, 'c')};
-    for (const OGGTag& tag : {OGGTag{.Title = "Chained"}, big}) {
-        writeFile(chained, firstBytes + secondBytes);
-        const std::vector<std::int16_t> samples = decodeWithFfmpeg(chained);
-        EXPECT_TRUE(WriteOggTag(chained, tag));
-        saveFuzzSeed("fuzz_vorbis", chained);
-        EXPECT_EQ(read(chained), tag);
+    for (const std::string& firstBytes : {readFile(first), withoutEndOfStream(readFile(first))}) {
+        for (const OGGTag& tag : {small, big}) {
+            writeFile(chained, firstBytes + secondBytes);
+            const std::vector<std::int16_t> samples = decodeWithFfmpeg(chained);
+            EXPECT_TRUE(WriteOggTag(chained, tag));
+            saveFuzzSeed("fuzz_vorbis", chained);
+            EXPECT_EQ(read(chained), tag);
 
-        const std::string after = readFile(chained);
-        ASSERT_GT(after.size(), secondBytes.size());
-        EXPECT_EQ(after.substr(after.size() - secondBytes.size()), secondBytes);
-        const std::vector<OggPage> pagesBefore = splitPages(firstBytes);
-        const std::vector<OggPage> pagesAfter =
-            splitPages(after.substr(0, after.size() - secondBytes.size()));
-        const std::vector<OggPage> audioBefore = audioPages(pagesBefore);
-        const std::vector<OggPage> audioAfter = audioPages(pagesAfter);
-        ASSERT_EQ(audioAfter.size(), audioBefore.size());
-        for (std::size_t i = 0; i < audioAfter.size(); ++i) {
-            EXPECT_EQ(withoutNumbering(audioAfter[i]), withoutNumbering(audioBefore[i])) << i;
+            const std::string after = readFile(chained);
+            ASSERT_GT(after.size(), secondBytes.size());
+            EXPECT_TRUE(after.substr(after.size() - secondBytes.size()) == secondBytes);
+            const std::vector<OggPage> audioBefore = audioPages(splitPages(firstBytes));
+            const std::vector<OggPage> pagesAfter =
+                splitPages(after.substr(0, after.size() - secondBytes.size()));
+            const std::vector<OggPage> audioAfter = audioPages(pagesAfter);
+            ASSERT_EQ(audioAfter.size(), audioBefore.size());
+            for (std::size_t i = 0; i < audioAfter.size(); ++i) {
+                EXPECT_EQ(withoutNumbering(audioAfter[i]), withoutNumbering(audioBefore[i])) << i;
+            }
+            expectSequential(pagesAfter, 4242);
+            EXPECT_EQ(decodeWithFfmpeg(chained), samples);
         }
-        expectSequential(pagesAfter, 4242);
-        EXPECT_EQ(decodeWithFfmpeg(chained), samples);
-        EXPECT_EQ(read(second).Title, "Second");
     }
+    EXPECT_EQ(read(second).Title, "Second");
 }
 
 TEST(VorbisFile, DamagedOrForeignFilesRaiseAndStayAsTheyWere) {
