@@ -1,0 +1,167 @@
+#include <algorithm>
+#include <cctype>
+
+#include "tags/TextEncoding.h"
+#include "tags/wma/AsfFormat.h"
+
+namespace varnel::asf {
+namespace {
+
+std::size_t numberSize(std::uint16_t type) {
+    switch (type) {
+        case kWord:
+            return 2;
+        case kDword:
+            return 4;
+        case kQword:
+            return 8;
+        default:
+            return 0;
+    }
+}
+
+std::optional<std::uint64_t> storedNumber(const Descriptor& descriptor) {
+    const std::size_t size = numberSize(descriptor.type);
+    if (size == 0 || descriptor.value.size() < size) {
+        return std::nullopt;
+    }
+    return littleEndian(std::string_view(descriptor.value).substr(0, size));
+}
+
+}  // namespace
+
+std::string renderObject(const Guid& guid, std::string_view body) {
+    std::string out(reinterpret_cast<const char*>(guid.data()), guid.size());
+    appendLittleEndian(out, kObjectHeaderSize + body.size(), 8);
+    out += body;
+    return out;
+}
+
+std::string encodeString(std::string_view utf8) {
+    return text::utf8ToUtf16(utf8) + std::string(2, '\0');
+}
+
+std::string decodeString(std::string_view utf16) {
+    std::size_t end = 0;
+    while (end + 1 < utf16.size() && (utf16[end] != '\0' || utf16[end + 1] != '\0')) {
+        end += 2;
+    }
+    // The leading byte order mark keeps the decoder from taking a stored
+    // U+FFFE or U+FEFF for one.
+    return text::utf16ToUtf8("\xFF\xFE" + std::string(utf16.substr(0, end)));
+}
+
+bool equalNames(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+bool sameName(std::string_view utf16Name, std::string_view name) {
+    return equalNames(decodeString(utf16Name), name);
+}
+
+ContentDescription parseContentDescription(std::string_view body) {
+    ContentDescription description;
+    Cursor cursor(body);
+    std::array<std::uint64_t, 5> lengths{};
+    for (std::uint64_t& length : lengths) {
+        const std::optional<std::uint64_t> value = cursor.number(2);
+        if (!value) {
+            description.complete = false;
+            return description;
+        }
+        length = *value;
+    }
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        const std::optional<std::string_view> text = cursor.take(lengths[i]);
+        if (!text) {
+            description.complete = false;
+            break;
+        }
+        description.texts[i] = *text;
+    }
+    return description;
+}
+
+std::string renderContentDescription(const ContentDescription& description) {
+    std::string body;
+    for (const std::string& text : description.texts) {
+        appendLittleEndian(body, text.size(), 2);
+    }
+    for (const std::string& text : description.texts) {
+        body += text;
+    }
+    return renderObject(kContentDescription, body);
+}
+
+ExtendedContentDescription parseExtendedContentDescription(std::string_view body) {
+    ExtendedContentDescription description;
+    Cursor cursor(body);
+    const std::optional<std::uint64_t> count = cursor.number(2);
+    if (!count) {
+        description.complete = false;
+        return description;
+    }
+    for (std::uint64_t i = 0; i < *count; ++i) {
+        Descriptor descriptor;
+        const std::optional<std::uint64_t> nameLength = cursor.number(2);
+        const std::optional<std::string_view> name =
+            nameLength ? cursor.take(*nameLength) : std::nullopt;
+        const std::optional<std::uint64_t> type = name ? cursor.number(2) : std::nullopt;
+        const std::optional<std::uint64_t> valueLength = type ? cursor.number(2) : std::nullopt;
+        const std::optional<std::string_view> value =
+            valueLength ? cursor.take(*valueLength) : std::nullopt;
+        if (!value) {
+            description.complete = false;
+            break;
+        }
+        description.descriptors.push_back(
+            {std::string(*name), static_cast<std::uint16_t>(*type), std::string(*value)});
+    }
+    return description;
+}
+
+std::string renderExtendedContentDescription(const ExtendedContentDescription& description) {
+    std::string body;
+    appendLittleEndian(body, description.descriptors.size(), 2);
+    for (const Descriptor& descriptor : description.descriptors) {
+        appendLittleEndian(body, descriptor.name.size(), 2);
+        body += descriptor.name;
+        appendLittleEndian(body, descriptor.type, 2);
+        appendLittleEndian(body, descriptor.value.size(), 2);
+        body += descriptor.value;
+    }
+    return renderObject(kExtendedContentDescription, body);
+}
+
+std::optional<std::string> descriptorText(const Descriptor& descriptor) {
+    if (descriptor.type == kString) {
+        return decodeString(descriptor.value);
+    }
+    if (const std::optional<std::uint64_t> number = storedNumber(descriptor)) {
+        return std::to_string(*number);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> descriptorNumber(const Descriptor& descriptor) {
+    if (descriptor.type != kString) {
+        return storedNumber(descriptor);
+    }
+    // Many taggers keep the track as text, "5" or "5/12".
+    const std::string text = decodeString(descriptor.value);
+    std::size_t pos = text.find_first_not_of(' ');
+    if (pos == std::string::npos || !std::isdigit(static_cast<unsigned char>(text[pos]))) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (; pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])); ++pos) {
+        value = std::min<std::uint64_t>(value * 10 + static_cast<unsigned>(text[pos] - '0'),
+                                        UINT32_MAX + std::uint64_t{1});
+    }
+    return value;
+}
+
+}  // namespace varnel::asf

@@ -1,0 +1,109 @@
+#include <exception>
+
+#include "tags/TagInfo.h"
+#include "tags/wma/AsfFormat.h"
+#include "tags/wma/AsfHeader.h"
+#include "tags/wma/WmaTag.h"
+
+namespace varnel {
+namespace {
+
+using namespace asf;
+
+constexpr std::uint64_t kMaxTrack = 0xFFFF;
+
+// The attributes of the content description and extended content description objects.
+class FoundAttributes {
+public:
+    FoundAttributes(TagSource& file, const HeaderLayout& layout) {
+        for (const ObjectRef& object : layout.objects) {
+            if (object.id == kContentDescription && !hasDescription_) {
+                description_ = parseContentDescription(readBody(file, object));
+                hasDescription_ = true;
+            } else if (object.id == kExtendedContentDescription) {
+                ExtendedContentDescription more =
+                    parseExtendedContentDescription(readBody(file, object));
+                extended_.insert(extended_.end(), more.descriptors.begin(), more.descriptors.end());
+            }
+        }
+    }
+
+    std::string text(std::string_view name) const {
+        const Descriptor* found = find(name);
+        std::optional<std::string> value = found ? descriptorText(*found) : std::nullopt;
+        return value ? *value : std::string();
+    }
+
+    // Title, author and description belong in the content description; some
+    // writers keep them among the extended attributes as well.
+    std::string describedText(ContentDescription::Field field, std::string_view name) const {
+        std::string value = decodeString(description_.texts[field]);
+        return value.empty() ? text(name) : value;
+    }
+
+    // A track number that fits the record, else 0.
+    std::uint16_t track(std::string_view name) const {
+        const Descriptor* found = find(name);
+        const std::optional<std::uint64_t> value = found ? descriptorNumber(*found) : std::nullopt;
+        return value && *value <= kMaxTrack ? static_cast<std::uint16_t>(*value) : 0;
+    }
+
+private:
+    const Descriptor* find(std::string_view name) const {
+        for (const Descriptor& descriptor : extended_) {
+            if (sameName(descriptor.name, name)) {
+                return &descriptor;
+            }
+        }
+        return nullptr;
+    }
+
+    ContentDescription description_;
+    bool hasDescription_ = false;
+    std::vector<Descriptor> extended_;
+};
+
+}  // namespace
+
+std::optional<WMATagRecord> readAsfAttributes(const std::filesystem::path& path) {
+    try {
+        TagSource file(path);
+        const std::optional<HeaderLayout> layout = readHeaderLayout(file);
+        if (!layout) {
+            return std::nullopt;
+        }
+        const FoundAttributes found(file, *layout);
+        WMATagRecord record;
+        record.Valid = -1;
+        setWmaField(record.Title, found.describedText(ContentDescription::Title, kTitle));
+        setWmaField(record.Artist, found.describedText(ContentDescription::Author, kAuthor));
+        setWmaField(record.Album, found.text(kAlbumTitle));
+        const std::string year = found.text(kYear);
+        setWmaField(record.Year, year.empty() ? found.text(kDate) : year);
+        record.TrackNumber = found.track(kTrackNumber);
+        if (record.TrackNumber == 0) {
+            record.TrackNumber = found.track(kTrack);
+        }
+        setWmaField(record.Description,
+                    found.describedText(ContentDescription::Description, kDescription));
+        setWmaField(record.Genre, found.text(kGenre));
+        return record;
+    } catch (const std::exception&) {
+        // An unreadable file has no attributes to give.
+        return std::nullopt;
+    }
+}
+
+bool ReadWmaTag(const std::filesystem::path& path, WMATagRecord& record) {
+    std::optional<WMATagRecord> found = readAsfAttributes(path);
+    if (!found) {
+        found = parseWmaHeader(path);
+    }
+    if (!found) {
+        return false;
+    }
+    record = *found;
+    return true;
+}
+
+}  // namespace varnel

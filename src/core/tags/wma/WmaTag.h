@@ -1,0 +1,78 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tags/TextEncoding.h"
+
+namespace varnel {
+
+// The attributes of a ".wma" file in a flat record of fixed-size fields:
+// zero-terminated UTF-8 texts, each at most its size less one byte.
+struct WMATagRecord {
+    std::int32_t Valid = 0;  // -1 when attributes were read
+    char Year[128] = {};
+    std::uint16_t TrackNumber = 0;
+    char Artist[128] = {};
+    char Title[128] = {};
+    char Album[128] = {};
+    char Description[255] = {};
+    char Extra[128] = {};  // only the old-style header parse fills it
+    char Genre[32] = {};
+    char Filler[3] = {};
+};
+
+static_assert(sizeof(WMATagRecord) == 936);
+static_assert(offsetof(WMATagRecord, Year) == 4);
+static_assert(offsetof(WMATagRecord, TrackNumber) == 132);
+static_assert(offsetof(WMATagRecord, Artist) == 134);
+static_assert(offsetof(WMATagRecord, Title) == 262);
+static_assert(offsetof(WMATagRecord, Album) == 390);
+static_assert(offsetof(WMATagRecord, Description) == 518);
+static_assert(offsetof(WMATagRecord, Extra) == 773);
+static_assert(offsetof(WMATagRecord, Genre) == 901);
+
+// Stores a UTF-8 text in a field, cut on a character boundary to the field size less one byte.
+template <std::size_t N>
+void setWmaField(char (&field)[N], std::string_view utf8) {
+    const std::string text = text::truncateUtf8(utf8, N - 1);
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), text.size());
+}
+
+// The text of a field: its bytes up to the first zero, never past its end.
+template <std::size_t N>
+std::string wmaFieldText(const char (&field)[N]) {
+    return std::string(field, std::find(field, field + N, '\0'));
+}
+
+// Reads the attributes of a ".wma" file (title, author, album, year, track,
+// description, genre) from its ASF header; a file in the old-style header
+// layout is read by a parse of its own. Fills record and returns true when
+// attributes were found; otherwise record is left as it was. Never raises and
+// never changes the file: a damaged header gives empty or partly filled fields.
+bool ReadWmaTag(const std::filesystem::path& path, WMATagRecord& record);
+
+// Writes the record's title, author, album, year, description, genre and track
+// number into the ASF header of the file; all seven are written, empty ones too.
+// The file is written anew beside the old one and renamed over it, keeping its
+// permissions; the audio data after the header is copied byte for byte.
+// Returns false, leaving the file untouched, when it is not an ASF file whose
+// header can be rewritten. Raises FileError when the file cannot be read or
+// written; the file is then as it was.
+bool WriteWmaTag(const std::filesystem::path& path, WMATagRecord record);
+
+// The working steps, for tests and the fuzzer.
+
+// The attributes of an ASF file, or nothing when the file does not start with an ASF header.
+std::optional<WMATagRecord> readAsfAttributes(const std::filesystem::path& path);
+// The old-style header parse, or nothing when the file does not start with its header.
+std::optional<WMATagRecord> parseWmaHeader(const std::filesystem::path& path);
+
+}  // namespace varnel

@@ -1,0 +1,179 @@
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "base/AtomicFile.h"
+#include "base/Error.h"
+#include "tags/TagInfo.h"
+#include "tags/wma/AsfFormat.h"
+#include "tags/wma/AsfHeader.h"
+#include "tags/wma/WmaTag.h"
+
+namespace varnel {
+namespace {
+
+using namespace asf;
+
+constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
+constexpr std::size_t kMaxDescriptors = 0xFFFF;
+
+// The extended attributes the writer owns; any copy of them is replaced.
+constexpr std::array<std::string_view, 8> kReplacedNames = {
+    kTitle, kAuthor, kDescription, kAlbumTitle, kYear, kDate, kGenre, kTrackNumber};
+
+Descriptor stringDescriptor(std::string_view name, std::string_view text) {
+    return {encodeString(name), kString, encodeString(text)};
+}
+
+Descriptor dwordDescriptor(std::string_view name, std::uint32_t value) {
+    std::string bytes;
+    appendLittleEndian(bytes, value, 4);
+    return {encodeString(name), kDword, bytes};
+}
+
+// Copyright and rating stay as they were.
+ContentDescription describedFor(const WMATagRecord& tag, ContentDescription kept) {
+    kept.texts[ContentDescription::Title] = encodeString(wmaFieldText(tag.Title));
+    kept.texts[ContentDescription::Author] = encodeString(wmaFieldText(tag.Artist));
+    kept.texts[ContentDescription::Description] = encodeString(wmaFieldText(tag.Description));
+    return kept;
+}
+
+void replaceAttributes(ExtendedContentDescription& extended, const WMATagRecord* tag) {
+    std::erase_if(extended.descriptors, [](const Descriptor& descriptor) {
+        return std::any_of(kReplacedNames.begin(), kReplacedNames.end(),
+                           [&](std::string_view name) { return sameName(descriptor.name, name); });
+    });
+    if (tag != nullptr) {
+        extended.descriptors.push_back(stringDescriptor(kAlbumTitle, wmaFieldText(tag->Album)));
+        extended.descriptors.push_back(stringDescriptor(kYear, wmaFieldText(tag->Year)));
+        extended.descriptors.push_back(stringDescriptor(kGenre, wmaFieldText(tag->Genre)));
+        extended.descriptors.push_back(dwordDescriptor(kTrackNumber, tag->TrackNumber));
+    }
+}
+
+// One object of the new header: fresh bytes, or an object copied from the old file.
+struct Piece {
+    std::string bytes;
+    const ObjectRef* copied = nullptr;
+
+    std::int64_t size() const {
+        return copied ? copied->size : static_cast<std::int64_t>(bytes.size());
+    }
+};
+
+void copyRange(TagSource& source, AtomicFile& out, std::int64_t offset, std::int64_t size) {
+    while (size > 0) {
+        const std::string chunk =
+            source.readAt(offset, static_cast<std::size_t>(std::min<std::int64_t>(
+                                      size, static_cast<std::int64_t>(kCopyChunk))));
+        if (chunk.empty()) {
+            throw FileError(
+                describe("Cannot write", source.path(), "the file changed while it was tagged"));
+        }
+        out.write(chunk.data(), chunk.size());
+        offset += static_cast<std::int64_t>(chunk.size());
+        size -= static_cast<std::int64_t>(chunk.size());
+    }
+}
+
+// The objects of the new header, or nothing when the old one cannot be rewritten faithfully.
+std::optional<std::vector<Piece>> newHeaderObjects(TagSource& source, const HeaderLayout& layout,
+                                                   const WMATagRecord& tag) {
+    std::vector<Piece> pieces;
+    bool haveDescription = false;
+    bool haveExtended = false;
+    for (const ObjectRef& object : layout.objects) {
+        if (object.id == kContentDescription) {
+            // A second one could only contradict the first.
+            if (haveDescription) {
+                continue;
+            }
+            const ContentDescription old = parseContentDescription(readBody(source, object));
+            if (!old.complete) {
+                return std::nullopt;
+            }
+            pieces.push_back({renderContentDescription(describedFor(tag, old))});
+            haveDescription = true;
+        } else if (object.id == kExtendedContentDescription) {
+            ExtendedContentDescription extended =
+                parseExtendedContentDescription(readBody(source, object));
+            if (!extended.complete) {
+                return std::nullopt;
+            }
+            replaceAttributes(extended, haveExtended ? nullptr : &tag);
+            if (extended.descriptors.size() > kMaxDescriptors) {
+                throw FileError(describe("Cannot write", source.path(), "too many attributes"));
+            }
+            pieces.push_back({renderExtendedContentDescription(extended)});
+            haveExtended = true;
+        } else if (object.id == kFileProperties) {
+            if (object.size < static_cast<std::int64_t>(kFileSizeOffset + 8)) {
+                return std::nullopt;
+            }
+            pieces.push_back({source.readAt(object.offset, static_cast<std::size_t>(object.size))});
+        } else {
+            pieces.push_back({{}, &object});
+        }
+    }
+    if (!haveDescription) {
+        pieces.push_back({renderContentDescription(describedFor(tag, {}))});
+    }
+    if (!haveExtended) {
+        ExtendedContentDescription extended;
+        replaceAttributes(extended, &tag);
+        pieces.push_back({renderExtendedContentDescription(extended)});
+    }
+    return pieces;
+}
+
+}  // namespace
+
+bool WriteWmaTag(const std::filesystem::path& path, WMATagRecord record) {
+    TagSource source(path);
+    const std::optional<HeaderLayout> layout = readHeaderLayout(source);
+    // Everything after the header is copied as it is, so it must begin where the header says.
+    if (!layout || !layout->complete || !isGuid(source.readAt(layout->size, 16), kDataObject)) {
+        return false;
+    }
+    std::optional<std::vector<Piece>> pieces = newHeaderObjects(source, *layout, record);
+    if (!pieces) {
+        return false;
+    }
+
+    std::int64_t headerSize = kHeaderObjectSize;
+    for (const Piece& piece : *pieces) {
+        headerSize += piece.size();
+    }
+    const std::int64_t rest = source.size() - layout->size;
+    for (Piece& piece : *pieces) {
+        if (!piece.copied && isGuid(piece.bytes, kFileProperties)) {
+            std::string size;
+            appendLittleEndian(size, static_cast<std::uint64_t>(headerSize + rest), 8);
+            piece.bytes.replace(kFileSizeOffset, size.size(), size);
+        }
+    }
+
+    std::string header(reinterpret_cast<const char*>(kHeaderObject.data()), kHeaderObject.size());
+    appendLittleEndian(header, static_cast<std::uint64_t>(headerSize), 8);
+    appendLittleEndian(header, pieces->size(), 4);
+    header += layout->reserved;
+
+    AtomicFile out(path, AtomicFile::Mode::Replace);
+    out.write(header.data(), header.size());
+    for (const Piece& piece : *pieces) {
+        if (piece.copied) {
+            copyRange(source, out, piece.copied->offset, piece.copied->size);
+        } else {
+            out.write(piece.bytes.data(), piece.bytes.size());
+        }
+    }
+    copyRange(source, out, layout->size, rest);
+    if (!source.readAt(source.size(), 1).empty()) {
+        throw FileError(describe("Cannot write", path, "the file changed while it was tagged"));
+    }
+    out.commit();
+    return true;
+}
+
+}  // namespace varnel
