@@ -37,10 +37,12 @@ Input openInputFile(const std::filesystem::path& file) {
     if (index == AVERROR_DECODER_NOT_FOUND) {
         // Name the codec of the stream the decoder is missing for.
         const int best = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-        const char* name =
-            best >= 0 ? avcodec_get_name(format->streams[best]->codecpar->codec_id) : "unknown";
-        throw MediaError(
-            describe("Cannot open", file, std::string("no decoder for the ") + name + " codec"));
+        const AVCodecID id =
+            best >= 0 ? format->streams[best]->codecpar->codec_id : AV_CODEC_ID_NONE;
+        throw MediaError(describe("Cannot open", file,
+                                  id == AV_CODEC_ID_NONE ? std::string("the audio codec is unknown")
+                                                         : std::string("no decoder for the ") +
+                                                               avcodec_get_name(id) + " codec"));
     }
     if (index < 0) {
         raise("Cannot open", file, index);

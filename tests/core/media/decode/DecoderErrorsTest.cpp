@@ -80,7 +80,17 @@ TEST(DecoderErrors, UnreadableFileIsAFileError) {
 TEST(DecoderErrors, WhatIsNoAudioIsRefusedNamingTheFile) {
     TempDir dir;
     const std::string mp3 = mp3Tone(dir);
+    writeToneWav(dir / "tone.wav", 8000, 1, 0.2);
+    std::string unknownCodec = readFile(dir / "tone.wav");
+    unknownCodec[20] = 0x42;  // a format tag no decoder knows
+    unknownCodec[21] = 0x42;
+    const CommandResult video =
+        run({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+             "testsrc=duration=0.2:size=32x32", "-an", (dir / "silent.avi").string()});
+    ASSERT_EQ(video.exitCode, 0) << video.err;
     const std::vector<std::pair<std::string, std::string>> files = {
+        {"unknown-codec.wav", unknownCodec},
+        {"video-only.avi", readFile(dir / "silent.avi")},
         {"text.mp3", "This is a shopping list, not a song.\nMilk\nBread\n"},
         {"empty.mp3", ""},
         {"cut-before-first-frame.mp3", mp3.substr(0, 150)},
