@@ -5,6 +5,8 @@
 
 #include "TestSupport.h"
 #include "VideoEditSupport.h"
+#include "base/Error.h"
+#include "media/TAudioFile2.h"
 
 using namespace varnel;
 namespace fs = std::filesystem;
@@ -115,6 +117,13 @@ TEST_F(VideoEdit, RendersEverySoundTrackToTheWavTheProgramAsks) {
         // The level is the one ffmpeg decodes from the source.
         const double level = rmsOf(test::decodeWithFfmpeg(media(source.name)));
         EXPECT_NEAR(rmsOf(test::decodeWithFfmpeg(wav)) / level, 1.0, 0.1);
+
+        // The program's audio reader takes the WAV as it is.
+        TAudioFile2 reader;
+        reader.Open(wav.string(), 0, 1);
+        EXPECT_EQ(reader.SampleRate(), 44100);
+        EXPECT_EQ(reader.Channels(), 2);
+        EXPECT_NEAR(double(reader.Length()) / 44100, std::stod(info["duration"]), 0.001);
     }
     // Nothing but the WAV files is left in the folder.
     for (const std::string& name : test::listFolder(dir_.path())) {
@@ -207,6 +216,7 @@ TEST_F(VideoEdit, FailuresCompleteOnceAndLeaveNoWav) {
         EXPECT_EQ(seen.completes, 1);
         EXPECT_NE(seen.error.find(c.named), std::string::npos) << seen.error;
         EXPECT_FALSE(fs::exists(wav));
+        EXPECT_THROW(TAudioFile2().Open(wav.string(), 0, 1), Error);
         EXPECT_FALSE(edit_.isRendering());
         EXPECT_EQ(seen.progress.empty() ? 0.0 : seen.progress.back(), 0.0);
     }
