@@ -11,6 +11,7 @@
 
 #include "base/Error.h"
 #include "media/encode/LameCommandLine.h"
+#include "media/encode/LamePresets.h"
 
 namespace varnel::media {
 namespace {
@@ -18,55 +19,6 @@ namespace {
 using Kind = LameSetting::Kind;
 
 constexpr std::array kMp3Rates = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
-
-// A named preset as LAME 3.100 does it. The old named presets are gone from
-// LAME, so each becomes the ABR rate it stood for, with the channel mode and
-// sample rate its name implies (0: LAME's choice of mode, the input's rate).
-struct NamedPreset {
-    int lamePreset;
-    MPEG_mode mode;
-    int sampleRate;
-};
-
-// ApplyPreset     LAME preset       mode          rate
-//  1 Phone        ABR  16 kbit/s    mono          8000 Hz
-//  2 SW           ABR  24 kbit/s    mono         11025 Hz
-//  3 AM           ABR  40 kbit/s    mono         16000 Hz
-//  4 FM           ABR 112 kbit/s    joint stereo 32000 Hz (FM carries 15 kHz)
-//  5 Voice        ABR  56 kbit/s    mono         32000 Hz
-//  6 Radio        ABR 112 kbit/s    joint stereo input
-//  7 Tape         ABR 128 kbit/s    joint stereo input
-//  8 HiFi         ABR 160 kbit/s    joint stereo input
-//  9 CD           ABR 192 kbit/s    stereo       input
-// 10 Studio       ABR 256 kbit/s    stereo       input
-// 11 R3Mix        R3MIX             LAME's       input
-constexpr std::array<NamedPreset, 11> kPresets = {{
-    {16, MONO, 8000},
-    {24, MONO, 11025},
-    {40, MONO, 16000},
-    {112, JOINT_STEREO, 32000},
-    {56, MONO, 32000},
-    {112, JOINT_STEREO, 0},
-    {128, JOINT_STEREO, 0},
-    {160, JOINT_STEREO, 0},
-    {192, STEREO, 0},
-    {256, STEREO, 0},
-    {R3MIX, NOT_SET, 0},
-}};
-
-// ApplyAltPreset  LAME preset
-//  1 Fast Standard  STANDARD_FAST (-V 2, fast)
-//  2 Standard       STANDARD      (-V 2)
-//  3 Fast Extreme   EXTREME_FAST  (-V 0, fast)
-//  4 Extreme        EXTREME       (-V 0)
-//  5 Insane         INSANE        (320 kbit/s CBR)
-constexpr std::array<NamedPreset, 5> kAltPresets = {{
-    {STANDARD_FAST, NOT_SET, 0},
-    {STANDARD, NOT_SET, 0},
-    {EXTREME_FAST, NOT_SET, 0},
-    {EXTREME, NOT_SET, 0},
-    {INSANE, NOT_SET, 0},
-}};
 
 const char* settingName(Kind kind) {
     static constexpr std::array kNames = {
@@ -187,10 +139,10 @@ public:
                 lame_set_brate(lame_, v);
                 break;
             case Kind::Preset:
-                applyPreset(kPresets[static_cast<std::size_t>(v - 1)]);
+                applyPreset(namedPreset(v));
                 break;
             case Kind::AltPreset:
-                applyPreset(kAltPresets[static_cast<std::size_t>(v - 1)]);
+                applyPreset(altPreset(v));
                 break;
             case Kind::CommandLine:
                 for (const LameOption& option : parseLameCommandLine(setting.text)) {
@@ -405,9 +357,9 @@ std::string lameSettingProblem(const LameSetting& setting) {
         case Kind::ChannelCount:
             return outOfRange(setting.kind, v, 1, 2);
         case Kind::Preset:
-            return outOfRange(setting.kind, v, 1, static_cast<int>(kPresets.size()));
+            return outOfRange(setting.kind, v, 1, kNamedPresetCount);
         case Kind::AltPreset:
-            return outOfRange(setting.kind, v, 1, static_cast<int>(kAltPresets.size()));
+            return outOfRange(setting.kind, v, 1, kAltPresetCount);
         case Kind::CommandLine:
             try {
                 parseLameCommandLine(setting.text);

@@ -36,7 +36,7 @@ TEST(AudioEncoders, RefuseToWriteWithoutAFormat) {
 // /dev/full takes no data: the encoder reports it when the data goes out.
 TEST(AudioEncoders, ReportAFullDisk) {
     const std::vector<media::OutputFormat> formats = {media::WavFormat{}, media::Mp3Format{},
-                                                      media::OggFormat{}};
+                                                      media::OggFormat{}, media::WmaFormat{}};
     for (const media::OutputFormat& format : formats) {
         try {
             auto encoder = media::makeAudioEncoder(format, 44100, 2, "/dev/full", "/music/full");

@@ -52,6 +52,13 @@ Encoded encodeMp3(const LameSettings& settings, int inputRate = 44100, int input
     return result;
 }
 
+LameSetting s(Kind kind, int value) {
+    return {kind, value, {}};
+}
+LameSetting line(const char* text) {
+    return {Kind::CommandLine, 0, text};
+}
+
 // What the encoder configuration sets when nothing is stored, in its order.
 void applyStoredDefaults(TAudioFile2LameEnc& mp3) {
     mp3.WriteVbrHeader(true);
@@ -121,13 +128,6 @@ TEST_P(Mp3Settings, ShowInTheStream) {
     }
 }
 
-LameSetting s(Kind kind, int value) {
-    return {kind, value, {}};
-}
-LameSetting line(const char* text) {
-    return {Kind::CommandLine, 0, text};
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, Mp3Settings,
     testing::Values(
@@ -178,6 +178,42 @@ INSTANTIATE_TEST_SUITE_P(
         Mp3Case{"CommandLinePreset", {line("--preset insane")}, 44100, 2, 320, "Info"},
         Mp3Case{"CommandLineAbr", {line("--abr 160 -t")}, 44100, 2, 160, ""}),
     [](const testing::TestParamInfo<Mp3Case>& info) { return std::string(info.param.name); });
+
+// Every preset gives a playable file at the rate and channels it implies;
+// the named presets from Radio to Studio spend more and more bits.
+TEST(Mp3Encoder, EveryPresetGivesItsFormat) {
+    struct Expected {
+        Kind kind;
+        int number;
+        int rate;
+        int channels;
+    };
+    const Expected cases[] = {
+        {Kind::Preset, 1, 8000, 1},     {Kind::Preset, 2, 11025, 1},
+        {Kind::Preset, 3, 16000, 1},    {Kind::Preset, 4, 32000, 2},
+        {Kind::Preset, 5, 32000, 1},    {Kind::Preset, 6, 44100, 2},
+        {Kind::Preset, 7, 44100, 2},    {Kind::Preset, 8, 44100, 2},
+        {Kind::Preset, 9, 44100, 2},    {Kind::Preset, 10, 44100, 2},
+        {Kind::Preset, 11, 44100, 2},   {Kind::AltPreset, 1, 44100, 2},
+        {Kind::AltPreset, 2, 44100, 2}, {Kind::AltPreset, 3, 44100, 2},
+        {Kind::AltPreset, 4, 44100, 2}, {Kind::AltPreset, 5, 44100, 2},
+    };
+    std::map<int, double> namedKbps;
+    for (const Expected& c : cases) {
+        const Encoded out = encodeMp3({s(c.kind, c.number)}, 44100, 2, 1.5);
+        const std::string name =
+            (c.kind == Kind::Preset ? "preset " : "alt preset ") + std::to_string(c.number);
+        EXPECT_EQ(field(out.fields, "sample_rate"), c.rate) << name;
+        EXPECT_EQ(field(out.fields, "channels"), c.channels) << name;
+        EXPECT_EQ(out.decodedFrames, out.inputFrames) << name;
+        if (c.kind == Kind::Preset) {
+            namedKbps[c.number] = field(out.fields, "bit_rate") / 1000;
+        }
+    }
+    for (int preset = 6; preset < 10; ++preset) {
+        EXPECT_LT(namedKbps[preset], namedKbps[preset + 1]) << "preset " << preset;
+    }
+}
 
 TEST(Mp3Encoder, KeepsAnMp3RateAndAtMostTwoChannelsOfTheInput) {
     TempDir dir;
