@@ -348,3 +348,45 @@ TEST(WmaReader, LeavesTheRecordAloneWithoutAttributes) {
     EXPECT_EQ(wmaFieldText(record.Title), "kept");
     EXPECT_EQ(record.Valid, 0);
 }
+
+TEST(AsfWriter, RewritesTheHeaderAroundTheDataUnchanged) {
+    varnel::test::TempDir dir;
+    const std::string padding = object(kPaddingGuid, std::string(10, '\0'));
+    const std::string rest = dataObject() + "index bytes after the data";
+    const std::string input =
+        header({fileProperties(1234),
+                contentDescription({wideZ("old"), wideZ("x"), wideZ("(c)"), "", wideZ("R")}),
+                padding,
+                extendedDescription({{"title", 0, wideZ("old")},
+                                     {"Foo", 0, wideZ("bar")},
+                                     {"date", 0, wideZ("1999")},
+                                     {"WM/Track", 3, le(2, 4)}})}) +
+        rest;
+    const auto expectedWithSize = [&](std::uint64_t size) {
+        return header({fileProperties(size),
+                       contentDescription(
+                           {wideZ("T"), wideZ("A"), wideZ("(c)"), wideZ(""), wideZ("R")}),
+                       padding,
+                       extendedDescription({{"Foo", 0, wideZ("bar")},
+                                            {"WM/Track", 3, le(2, 4)},
+                                            {"WM/AlbumTitle", 0, wideZ("B")},
+                                            {"WM/Year", 0, wideZ("2000")},
+                                            {"WM/Genre", 0, wideZ("G")},
+                                            {"WM/TrackNumber", 3, le(5, 4)}})}) +
+               rest;
+    };
+    const std::string expected = expectedWithSize(expectedWithSize(0).size());
+
+    const std::filesystem::path file = dir / "t.wma";
+    varnel::test::writeFile(file, input);
+    WMATagRecord record;
+    varnel::setWmaField(record.Title, "T");
+    varnel::setWmaField(record.Artist, "A");
+    varnel::setWmaField(record.Album, "B");
+    varnel::setWmaField(record.Year, "2000");
+    varnel::setWmaField(record.Genre, "G");
+    record.TrackNumber = 5;
+    ASSERT_TRUE(varnel::WriteWmaTag(file, record));
+    EXPECT_EQ(varnel::test::readFile(file), expected);
+    varnel::test::saveFuzzSeed("fuzz_wma", file);
+}
