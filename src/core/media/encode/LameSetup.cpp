@@ -77,12 +77,9 @@ public:
                 lame_set_VBR(lame_, kMethods[static_cast<std::size_t>(v + 1)]);
                 break;
             }
-            case Kind::StereoMode: {
-                static constexpr std::array kModes = {STEREO, JOINT_STEREO, JOINT_STEREO,
-                                                      DUAL_CHANNEL};
-                setStereo(kModes[static_cast<std::size_t>(v - 1)], v == 3);
+            case Kind::StereoMode:
+                setMode("sjfd"[v - 1]);  // stereo, joint, forced joint, dual
                 break;
-            }
             case Kind::Quality:
                 lame_set_quality(lame_, v);
                 break;
@@ -190,23 +187,7 @@ private:
                 lame_set_quality(lame_, v);
                 break;
             case Op::Mode:
-                switch (v) {
-                    case 's':
-                        setStereo(STEREO, false);
-                        break;
-                    case 'j':
-                        setStereo(JOINT_STEREO, false);
-                        break;
-                    case 'f':
-                        setStereo(JOINT_STEREO, true);
-                        break;
-                    case 'd':
-                        setStereo(DUAL_CHANNEL, false);
-                        break;
-                    default:
-                        setChannels(1);
-                        break;
-                }
+                setMode(static_cast<char>(v));
                 break;
             case Op::Crc:
                 lame_set_error_protection(lame_, 1);
@@ -274,9 +255,14 @@ private:
         }
     }
 
-    void setStereo(MPEG_mode mode, bool forceMs) {
-        mode_ = mode;
-        forceMs_ = forceMs;
+    // A mode as LAME's -m names it: s, j, f (joint, always mid/side), d or m.
+    void setMode(char letter) {
+        if (letter == 'm') {
+            setChannels(1);
+            return;
+        }
+        mode_ = letter == 's' ? STEREO : letter == 'd' ? DUAL_CHANNEL : JOINT_STEREO;
+        forceMs_ = letter == 'f';
         channels_ = 2;
     }
 

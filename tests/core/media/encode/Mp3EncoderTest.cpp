@@ -179,6 +179,29 @@ INSTANTIATE_TEST_SUITE_P(
         Mp3Case{"CommandLineAbr", {line("--abr 160 -t")}, 44100, 2, 160, ""}),
     [](const testing::TestParamInfo<Mp3Case>& info) { return std::string(info.param.name); });
 
+// The channel mode stands in every frame header: 0 stereo, 1 joint stereo,
+// 2 dual channel, 3 mono.
+TEST(Mp3Encoder, WritesTheChosenChannelMode) {
+    const std::vector<std::pair<LameSettings, int>> cases = {
+        {{s(Kind::ChannelCount, 2), s(Kind::StereoMode, 1)}, 0},
+        {{s(Kind::StereoMode, 2)}, 1},
+        {{s(Kind::StereoMode, 3)}, 1},
+        {{s(Kind::StereoMode, 4)}, 2},
+        {{s(Kind::StereoMode, 4), s(Kind::ChannelCount, 1)}, 3},
+        {{s(Kind::ChannelCount, 1), line("-m d")}, 2},
+        {{line("-m s")}, 0},
+    };
+    for (const auto& [settings, mode] : cases) {
+        TempDir dir;
+        const auto file = dir / "mode.mp3";
+        auto encoder = media::makeAudioEncoder(media::Mp3Format{settings}, 44100, 2, file, file);
+        encodeSignal(*encoder, 0.5);
+        const std::string bytes = readFile(file);
+        ASSERT_GT(bytes.size(), 4u);
+        EXPECT_EQ(static_cast<unsigned char>(bytes[3]) >> 6, mode) << "case for mode " << mode;
+    }
+}
+
 // Every preset gives a playable file at the rate and channels it implies;
 // the named presets from Radio to Studio spend more and more bits.
 TEST(Mp3Encoder, EveryPresetGivesItsFormat) {
