@@ -1,7 +1,5 @@
 #include "media/video/FfmpegObjects.h"
 
-#include <new>
-
 #include "base/Error.h"
 
 namespace varnel::media::video {
@@ -22,28 +20,6 @@ void OutputFormatFreer::operator()(AVFormatContext* context) const {
         avio_closep(&context->pb);
     }
     avformat_free_context(context);
-}
-
-Frame makeFrame() {
-    Frame frame(av_frame_alloc());
-    if (!frame) {
-        throw std::bad_alloc();
-    }
-    return frame;
-}
-
-Packet makePacket() {
-    Packet packet(av_packet_alloc());
-    if (!packet) {
-        throw std::bad_alloc();
-    }
-    return packet;
-}
-
-std::string averrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
 }
 
 Resampler makeSampleFormatConverter(int sampleRate, const AVChannelLayout& layout,
