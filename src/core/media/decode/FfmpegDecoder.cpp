@@ -12,7 +12,10 @@ namespace varnel::media {
 using namespace ffmpeg;
 
 FfmpegDecoder::FfmpegDecoder(const std::filesystem::path& file)
-    : input_(openInputFile(file)), packet_(makePacket()), frame_(makeFrame()) {
+    : input_(openInputFile(file)),
+      packetFrames_(input_),
+      packet_(makePacket()),
+      frame_(makeFrame()) {
     openDecoder();
     // The first frame tells the format the decoder really delivers (a stream
     // may say less, e.g. AAC with spectral band replication).
@@ -87,7 +90,10 @@ void FfmpegDecoder::initFifo(const AVFrame& frame) {
 }
 
 // Frames a packet stands for, counted as the length scan counts them.
-std::int64_t FfmpegDecoder::framesOf(const AVPacket& packet) const {
+std::int64_t FfmpegDecoder::framesOf(const AVPacket& packet) {
+    if (const auto frames = packetFrames_.next(packet)) {
+        return *frames;
+    }
     if (packet.duration > 0) {
         return av_rescale_q(packet.duration, input_.stream->time_base,
                             AVRational{1, input_.stream->codecpar->sample_rate});
@@ -179,6 +185,11 @@ FfmpegDecoder::Step FfmpegDecoder::readDecodeConvertAndStore() {
 }
 
 std::int64_t FfmpegDecoder::read(float* interleaved, std::int64_t maxFrames) {
+    // Once a length is told, exactly that many frames come out: damaged data
+    // can make a decoder give more or fewer than its packets promised.
+    if (length_) {
+        maxFrames = std::min(maxFrames, *length_ - delivered_);
+    }
     std::int64_t done = 0;
     while (done < maxFrames) {
         const int stored = fifo_ ? av_audio_fifo_size(fifo_.get()) : 0;
@@ -195,9 +206,13 @@ std::int64_t FfmpegDecoder::read(float* interleaved, std::int64_t maxFrames) {
             av_audio_fifo_read(fifo_.get(), &out, frames);
             done += frames;
         } else if (readDecodeConvertAndStore() == Step::End) {
-            break;
+            if (!length_) {
+                break;
+            }
+            pendingSilence_ = *length_ - delivered_ - done;  // silence makes up what is missing
         }
     }
+    delivered_ += done;
     return done;
 }
 
@@ -227,7 +242,10 @@ std::int64_t FfmpegDecoder::countFrames() {
 
 std::int64_t FfmpegDecoder::length() {
     if (!length_) {
-        length_ = countFrames();
+        // Read to the end already: what came out is the length.
+        const bool drained =
+            finished_ && pendingSilence_ == 0 && (!fifo_ || av_audio_fifo_size(fifo_.get()) == 0);
+        length_ = drained ? delivered_ : countFrames();
     }
     return *length_;
 }

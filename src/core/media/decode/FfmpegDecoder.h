@@ -7,6 +7,7 @@
 
 #include "media/AudioDecoder.h"
 #include "media/decode/FfmpegInput.h"
+#include "media/decode/PacketFrames.h"
 
 namespace varnel::media {
 
@@ -15,8 +16,10 @@ namespace varnel::media {
 //
 // A packet the decoder refuses (a damaged frame, junk between two joined
 // files, a frame cut off at the end) is replaced by silence of the packet's
-// length, as players do: the audio keeps its timing and length() stays exact.
-// A source in which no packet decodes at all is refused when it is opened.
+// length, as players do, so that the audio keeps its timing. A source in which
+// no packet decodes at all is refused when it is opened. Once length() has
+// been told, read() delivers exactly that many frames, whatever damage the
+// data holds.
 class FfmpegDecoder final : public AudioDecoder {
 public:
     explicit FfmpegDecoder(const std::filesystem::path& file);
@@ -34,7 +37,7 @@ private:
     void initResampler(const AVFrame& frame);
     void initFifo(const AVFrame& frame);
     Step decodeAudioFrame();
-    std::int64_t framesOf(const AVPacket& packet) const;
+    std::int64_t framesOf(const AVPacket& packet);
     void convertAndStore();
     Step readDecodeConvertAndStore();
     std::int64_t countFrames();
@@ -42,6 +45,7 @@ private:
     std::optional<std::int64_t> containerDurationMs() const;
 
     ffmpeg::Input input_;
+    ffmpeg::PacketFrames packetFrames_;
     ffmpeg::CodecContextPtr decoder_;
     ffmpeg::ResamplerPtr resampler_;
     int resamplerFormat_ = AV_SAMPLE_FMT_NONE;
@@ -56,6 +60,7 @@ private:
     std::int64_t unansweredFrames_ = 0;  // frames of the last packet not yet decoded
     bool refusedSinceSend_ = false;
     std::int64_t pendingSilence_ = 0;  // frames of concealment not yet delivered
+    std::int64_t delivered_ = 0;
     int firstError_ = 0;
     std::optional<std::int64_t> length_;
 };

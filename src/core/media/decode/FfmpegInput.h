@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 
 #include "media/decode/FfmpegHandles.h"
 
@@ -24,12 +23,5 @@ Input openInputFile(const std::filesystem::path& file);
 // input, or the demuxer's complaint about damaged data. Raises FileError when
 // the file cannot be read.
 int readPacket(Input& input, AVPacket* packet);
-
-// The number of frames a decoder delivers for the chosen stream, from the
-// packets alone: their durations less the samples the container asks the
-// decoder to skip at the start or discard at the end. nullopt when a packet
-// carries no duration, so that only decoding can tell. Counting stops at
-// damaged data, where decoding stops too when no audio follows.
-std::optional<std::int64_t> countFramesFromPackets(const std::filesystem::path& file);
 
 }  // namespace varnel::media::ffmpeg

@@ -17,7 +17,7 @@ std::int64_t FixedLengthDecoder::durationMs() {
 }
 
 std::int64_t FixedLengthDecoder::read(float* interleaved, std::int64_t maxFrames) {
-    const std::int64_t frames = std::clamp<std::int64_t>(length_ - position_, 0, maxFrames);
+    const std::int64_t frames = std::max<std::int64_t>(std::min(length_ - position_, maxFrames), 0);
     if (frames > 0) {
         decode(interleaved, frames);
         position_ += frames;

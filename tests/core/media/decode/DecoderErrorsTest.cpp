@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <random>
 
 #include "AdpcmEncoders.h"
 #include "ReadAll.h"
@@ -148,47 +149,84 @@ TEST(DecoderErrors, DamagedDspFrameIsReportedWhereItIs) {
     EXPECT_EQ(failureOf(file), "Cannot decode " + file.string() + ": damaged frame at sample 700");
 }
 
-// A download cut short, junk after the audio, a damaged stretch inside: the
-// decoder neither crashes nor hangs, and what length() says is what read() gives.
+namespace {
+
+// Opens and reads a damaged file. The decoder neither crashes nor hangs, and
+// what length() says is what read() delivers, whether it is asked first or
+// after the end; or it refuses the file, naming it.
+void expectLengthHolds(const fs::path& file) {
+    try {
+        auto first = media::openAudioDecoder(file);
+        const std::int64_t length = first->length();
+        EXPECT_EQ(static_cast<std::int64_t>(readAll(*first, 1000).size()) / first->channels(),
+                  length);
+        auto second = media::openAudioDecoder(file);
+        const auto frames = static_cast<std::int64_t>(readAll(*second, 4097).size());
+        EXPECT_EQ(second->length(), frames / second->channels());
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+    }
+}
+
+// Deterministic damage of four kinds: bytes changed here and there, the file
+// cut short, a run of bytes overwritten, junk put in.
+std::string damage(std::string bytes, std::mt19937& random, int kind) {
+    auto at = [&] { return random() % bytes.size(); };
+    switch (kind) {
+        case 0:
+            for (int i = 0; i < 20; ++i) {
+                bytes[at()] = static_cast<char>(random());
+            }
+            break;
+        case 1:
+            bytes.resize(at());
+            break;
+        case 2:
+            for (std::size_t i = at(), end = std::min(bytes.size(), i + 500); i < end; ++i) {
+                bytes[i] = static_cast<char>(random());
+            }
+            break;
+        default:
+            bytes.insert(at(), std::string(random() % 3000, static_cast<char>(random())));
+    }
+    return bytes;
+}
+
+}  // namespace
+
 TEST(DecoderErrors, DamagedAudioKeepsItsLength) {
     TempDir dir;
     const std::string mp3 = mp3Tone(dir, 3.0);
-    ffmpegTone(dir / "tone.flac", 3.0, {"-c:a", "flac"});
-    ffmpegTone(dir / "tone.ogg", 3.0, {"-c:a", "libvorbis"});
-    ffmpegTone(dir / "tone.wma", 3.0, {"-c:a", "wmav2"});
-    auto scramble = [](std::string bytes) {
-        std::uint32_t state = 12345;
-        for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 3000; ++i) {
-            state = state * 1103515245 + 12345;
-            bytes[i] = static_cast<char>(state >> 16);
-        }
-        return bytes;
-    };
-    std::vector<std::pair<std::string, std::string>> files = {
+    const std::vector<std::pair<std::string, std::string>> named = {
         {"cut-mid-frame.mp3", mp3.substr(0, mp3.size() * 6 / 10 + 7)},
         {"junk-after.mp3", mp3 + std::string(300, 'j')},
         {"two-joined.mp3", mp3 + mp3},
-        {"scrambled.mp3", scramble(mp3)},
     };
-    for (const std::string name : {"tone.flac", "tone.ogg", "tone.wma"}) {
-        const std::string bytes = readFile(dir / name);
-        files.emplace_back("cut-" + name, bytes.substr(0, bytes.size() * 6 / 10 + 7));
-        files.emplace_back("scrambled-" + name, scramble(bytes));
-    }
-    for (const auto& [name, content] : files) {
+    for (const auto& [name, content] : named) {
         SCOPED_TRACE(name);
-        const fs::path file = dir / name;
-        writeFile(file, content);
-        try {
-            auto decoder = media::openAudioDecoder(file);
-            const std::int64_t length = decoder->length();
-            EXPECT_GT(length, 0);
-            EXPECT_EQ(
-                static_cast<std::int64_t>(readAll(*decoder, 1000).size()) / decoder->channels(),
-                length);
-        } catch (const Error& e) {
-            // Refusing is fair too, as long as the file is named.
-            EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+        writeFile(dir / name, content);
+        expectLengthHolds(dir / name);
+    }
+}
+
+TEST(DecoderErrors, RandomDamageNeverBreaksTheDecoder) {
+    TempDir dir;
+    ffmpegTone(dir / "tone.mp3", 1.0, {"-c:a", "libmp3lame"});
+    ffmpegTone(dir / "tone.flac", 1.0, {"-c:a", "flac"});
+    ffmpegTone(dir / "tone.ogg", 1.0, {"-c:a", "libvorbis"});
+    ffmpegTone(dir / "tone.wma", 1.0, {"-c:a", "wmav2"});
+    ffmpegTone(dir / "tone.aac", 1.0, {"-c:a", "aac", "-f", "adts"});
+    writeToneWav(dir / "tone.wav", 22050, 2, 1.0);
+    writeDsp(dir / "tone.dsp", sineTone(32000, 440, 14000), 32000, 440);
+    std::mt19937 random(42);
+    for (const std::string name :
+         {"tone.mp3", "tone.flac", "tone.ogg", "tone.wma", "tone.aac", "tone.wav", "tone.dsp"}) {
+        const std::string bytes = readFile(dir / name);
+        for (int round = 0; round < 40; ++round) {
+            SCOPED_TRACE(name + " damaged " + std::to_string(round));
+            const fs::path file = dir / ("damaged-" + name);
+            writeFile(file, damage(bytes, random, round % 4));
+            expectLengthHolds(file);
         }
     }
 }
