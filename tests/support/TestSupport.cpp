@@ -137,21 +137,15 @@ void writeToneWav(const fs::path& file, int sampleRate, int channels, double sec
     writeFile(file, out);
 }
 
-void ffmpegTone(const fs::path& file, double seconds, const std::vector<std::string>& outputArgs,
-                int sampleRate, int channels) {
-    std::vector<std::string> argv = {
-        "ffmpeg",
-        "-nostdin",
-        "-v",
-        "error",
-        "-y",
-        "-f",
-        "lavfi",
-        "-i",
-        "sine=frequency=440:sample_rate=" + std::to_string(sampleRate) +
-            ":duration=" + std::to_string(seconds),
-        "-ac",
-        std::to_string(channels)};
+namespace {
+
+// Runs ffmpeg on generated inputs ("-f lavfi -i <source>" each) into file.
+void ffmpegGenerate(const fs::path& file, const std::vector<std::string>& sources,
+                    const std::vector<std::string>& outputArgs) {
+    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
+    for (const std::string& source : sources) {
+        argv.insert(argv.end(), {"-f", "lavfi", "-i", source});
+    }
     argv.insert(argv.end(), outputArgs.begin(), outputArgs.end());
     argv.push_back(file.string());
     const CommandResult r = run(argv);
@@ -160,11 +154,31 @@ void ffmpegTone(const fs::path& file, double seconds, const std::vector<std::str
     }
 }
 
+}  // namespace
+
+void ffmpegTone(const fs::path& file, double seconds, const std::vector<std::string>& outputArgs,
+                int sampleRate, int channels) {
+    std::vector<std::string> args = {"-ac", std::to_string(channels)};
+    args.insert(args.end(), outputArgs.begin(), outputArgs.end());
+    ffmpegGenerate(file,
+                   {"sine=frequency=440:sample_rate=" + std::to_string(sampleRate) +
+                    ":duration=" + std::to_string(seconds)},
+                   args);
+}
+
+void ffmpegVideo(const fs::path& file, double seconds, const std::vector<std::string>& outputArgs) {
+    const std::string length = std::to_string(seconds);
+    ffmpegGenerate(
+        file,
+        {"testsrc=size=64x48:rate=10:duration=" + length, "sine=frequency=330:duration=" + length},
+        outputArgs);
+}
+
 std::map<std::string, std::string> probe(const fs::path& file) {
     std::map<std::string, std::string> fields;
     const CommandResult streams =
         run({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
-             "stream=codec_name,sample_rate,channels,bit_rate,duration", "-of",
+             "stream=codec_name,sample_rate,channels,bit_rate,duration:stream_tags", "-of",
              "default=noprint_wrappers=1", file.string()});
     const CommandResult format = run({"ffprobe", "-v", "error", "-show_entries",
                                       "format=duration,format_name,bit_rate:format_tags", "-of",

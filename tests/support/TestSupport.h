@@ -43,9 +43,15 @@ void ffmpegTone(const std::filesystem::path& file, double seconds,
                 const std::vector<std::string>& outputArgs, int sampleRate = 44100,
                 int channels = 2);
 
+// Makes a small video with ffmpeg: a test picture and a tone of the given
+// length, encoded by outputArgs (codecs) into file.
+void ffmpegVideo(const std::filesystem::path& file, double seconds,
+                 const std::vector<std::string>& outputArgs);
+
 // What ffprobe says of a file's first audio stream and its container:
 // codec_name, sample_rate, channels, bit_rate, duration (stream),
-// format_duration, format_name, format_bit_rate, and TAG:<name> for tags.
+// format_duration, format_format_name, format_bit_rate, and TAG:<name> for the tags
+// of the container and of the stream (Ogg keeps its comments on the stream).
 std::map<std::string, std::string> probe(const std::filesystem::path& file);
 
 // Decodes a file with ffmpeg to interleaved signed 16-bit samples.

@@ -1,6 +1,54 @@
+#include <CLI/CLI.hpp>
+
 #include <iostream>
 
-int main() {
-    std::cerr << "varnel-cli: not ready\n";
-    return 1;
+#include "base/Error.h"
+#include "cli/Commands.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Varnel: batch conversion between RM/MP3/WAV/WMA/OGG files", "varnel-cli"};
+    app.require_subcommand(1);
+
+    varnel::cli::CommonOptions common;
+    app.add_option("--settings", common.settingsFile,
+                   "Settings file to use instead of ~/.config/Varnel/Varnel.ini");
+
+    varnel::cli::ConvertOptions convertOptions;
+    CLI::App* convert = app.add_subcommand(
+        "convert", "Convert files and folders into one output format, as one batch");
+    convert->add_option("--to", convertOptions.format, "Output format")
+        ->check(CLI::IsMember({"mp3", "wav", "wma", "ogg", "rm"}, CLI::ignore_case))
+        ->default_str("mp3");
+    convert->add_option("--out", convertOptions.outputFolder,
+                        "Output folder (default: the stored output folder)");
+    convert->add_option("--fade-in", convertOptions.fadeIn, "Fade in over SEC seconds (1-20)")
+        ->check(CLI::Range(1, 20));
+    convert->add_option("--fade-out", convertOptions.fadeOut, "Fade out over SEC seconds (1-20)")
+        ->check(CLI::Range(1, 20));
+    convert->add_option("FILE", convertOptions.files, "Files and folders to convert")->required();
+
+    varnel::cli::ListOptions listOptions;
+    CLI::App* list = app.add_subcommand("list", "Show the job rows that adding files would make");
+    list->add_flag("--json", listOptions.json, "Print JSON for scripts");
+    list->add_option("FILE", listOptions.files, "Files and folders")->required();
+
+    CLI::App* codecs = app.add_subcommand("codecs", "List the RealMedia codecs and WMA profiles");
+
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        if (convert->parsed()) {
+            return varnel::cli::runConvert(common, convertOptions);
+        }
+        if (list->parsed()) {
+            return varnel::cli::runList(common, listOptions);
+        }
+        if (codecs->parsed()) {
+            return varnel::cli::runCodecs(common);
+        }
+    } catch (const varnel::Error& e) {
+        std::cerr << "varnel-cli: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
 }

@@ -122,6 +122,8 @@ bool JobList::addByAudioProbe(const std::string& path) {
             }
             info.Artist = tags.artist;
             info.Album = tags.album;
+            // The year goes along too, so that converted files keep it.
+            info.Year = tags.year;
             info.Comment = tags.comment;
             info.Genre = tags.genre;
         }

@@ -27,6 +27,7 @@ struct ListTags {
     std::string title;
     std::string artist;
     std::string album;
+    std::string year;
     std::string comment;
     std::string genre;
 };

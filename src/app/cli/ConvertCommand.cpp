@@ -1,0 +1,146 @@
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <iostream>
+#include <map>
+
+#include "cli/Commands.h"
+#include "cli/Progress.h"
+#include "cli/Session.h"
+#include "joblist/JobTexts.h"
+
+namespace varnel::cli {
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void onInterrupt(int) {
+    interrupted = true;
+}
+
+int formatIndex(std::string format) {
+    std::transform(format.begin(), format.end(), format.begin(), ::tolower);
+    const char* names[] = {"mp3", "wav", "wma", "ogg", "rm"};
+    for (int i = 0; i < 5; ++i) {
+        if (format == names[i]) {
+            return i;
+        }
+    }
+    throw Error("Unknown output format: " + format);
+}
+
+// Follows the rows so that progress can name the one being converted.
+class RowWatcher : public JobListListener {
+public:
+    explicit RowWatcher(const JobList& jobs) : jobs_(jobs) {}
+    void rowsInserted(int, int) override {}
+    void rowsRemoved(int, int) override {}
+    void rowChanged(int row) override {
+        if (jobs_.row(row).status == kStatusConverting) {
+            current = row;
+        }
+    }
+    int current = -1;
+
+private:
+    const JobList& jobs_;
+};
+
+}  // namespace
+
+int runConvert(const CommonOptions& common, const ConvertOptions& options) {
+    const int format = formatIndex(options.format);
+    Progress progress;
+    int unsupported = 0;
+    std::map<int, std::string> outputs;
+    ConversionSession* current = nullptr;
+    std::function<void(int)> showProgress;
+
+    auto session = openSession(
+        common, ConversionSession::Callbacks{
+                    [&current] {
+                        // Ctrl-C is the Stop command.
+                        if (interrupted && current != nullptr) {
+                            current->converter().StopConverting();
+                        }
+                    },
+                    [&](const std::string& text) {
+                        progress.clear();
+                        ++unsupported;
+                        std::cerr << "varnel-cli: " << text << '\n';
+                    },
+                    [&showProgress](int value) {
+                        if (showProgress) {
+                            showProgress(value);
+                        }
+                    },
+                    [&outputs](int row, const std::string& file) { outputs[row] = file; },
+                });
+    current = session.get();
+    JobList& jobs = session->jobs();
+    BatchConverter& converter = session->converter();
+
+    if (!options.outputFolder.empty()) {
+        converter.setOutputFolder(options.outputFolder);
+    }
+    if (options.fadeIn) {
+        converter.fades().fadeIn = true;
+        converter.fades().fadeInSeconds = *options.fadeIn;
+    }
+    if (options.fadeOut) {
+        converter.fades().fadeOut = true;
+        converter.fades().fadeOutSeconds = *options.fadeOut;
+    }
+    converter.setFormatSource([format] { return format; });
+
+    addArguments(jobs, options.files);
+
+    RowWatcher watcher(jobs);
+    jobs.setListener(&watcher);
+    const int rows = jobs.count();
+    showProgress = [&](int value) {
+        if (watcher.current >= 0) {
+            progress.show(jobs.row(watcher.current).caption + " (" +
+                              std::to_string(watcher.current + 1) + " of " + std::to_string(rows) +
+                              ")",
+                          value);
+        }
+    };
+
+    std::signal(SIGINT, onInterrupt);
+    int failedRow = -1;
+    std::string failure;
+    try {
+        converter.ConvertAll();
+    } catch (const ConversionError& e) {
+        failedRow = e.row();
+        failure = e.what();
+    }
+    std::signal(SIGINT, SIG_DFL);
+    progress.clear();
+    jobs.setListener(nullptr);
+
+    bool allDone = unsupported == 0 && failedRow < 0;
+    for (int i = 0; i < jobs.count(); ++i) {
+        const JobRow& row = jobs.row(i);
+        std::string status = row.status;
+        if (i == failedRow) {
+            status = "Failed";
+        }
+        const auto output = outputs.find(i);
+        if (output == outputs.end()) {
+            allDone = false;
+        }
+        std::cout << status << '\t' << row.path << '\t'
+                  << (output != outputs.end() ? output->second : "") << '\n';
+    }
+    if (failedRow >= 0) {
+        std::cerr << "varnel-cli: " << failure << '\n';
+    }
+    if (interrupted) {
+        return 130;
+    }
+    return allDone ? 0 : 1;
+}
+
+}  // namespace varnel::cli

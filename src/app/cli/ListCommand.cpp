@@ -1,0 +1,101 @@
+#include <iostream>
+
+#include "cli/Commands.h"
+#include "cli/Session.h"
+
+namespace varnel::cli {
+namespace {
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (u < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+                    out += escaped;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+int runList(const CommonOptions& common, const ListOptions& options) {
+    int unsupported = 0;
+    std::vector<std::string> messages;
+    auto session = openSession(common, ConversionSession::Callbacks{
+                                           nullptr,
+                                           [&](const std::string& text) {
+                                               ++unsupported;
+                                               messages.push_back(text);
+                                           },
+                                           nullptr,
+                                           nullptr,
+                                       });
+    JobList& jobs = session->jobs();
+    addArguments(jobs, options.files);
+
+    if (options.json) {
+        std::cout << "[";
+        for (int i = 0; i < jobs.count(); ++i) {
+            const JobRow& row = jobs.row(i);
+            const AudioFileinfo& info = jobs.info(i);
+            std::cout << (i ? ",\n " : "\n ") << "{\"caption\": " << jsonString(row.caption)
+                      << ", \"path\": " << jsonString(row.path)
+                      << ", \"time\": " << jsonString(row.time)
+                      << ", \"size\": " << jsonString(row.size)
+                      << ", \"status\": " << jsonString(row.status)
+                      << ", \"duration\": " << info.Duration
+                      << ", \"title\": " << jsonString(info.Title)
+                      << ", \"artist\": " << jsonString(info.Artist)
+                      << ", \"album\": " << jsonString(info.Album)
+                      << ", \"year\": " << jsonString(info.Year)
+                      << ", \"comment\": " << jsonString(info.Comment)
+                      << ", \"genre\": " << jsonString(info.Genre) << "}";
+        }
+        std::cout << (jobs.count() ? "\n]\n" : "]\n");
+    } else {
+        for (int i = 0; i < jobs.count(); ++i) {
+            const JobRow& row = jobs.row(i);
+            const AudioFileinfo& info = jobs.info(i);
+            std::cout << row.caption << '\t' << row.path << '\t' << row.time << '\t' << row.size
+                      << '\t' << row.status << '\n';
+            const std::pair<const char*, const std::string*> tags[] = {
+                {"Title", &info.Title},     {"Artist", &info.Artist}, {"Album", &info.Album},
+                {"Comment", &info.Comment}, {"Genre", &info.Genre},
+            };
+            for (const auto& [name, value] : tags) {
+                if (!value->empty()) {
+                    std::cout << "    " << name << ": " << *value << '\n';
+                }
+            }
+        }
+    }
+    for (const std::string& message : messages) {
+        std::cerr << "varnel-cli: " << message << '\n';
+    }
+    return unsupported == 0 ? 0 : 1;
+}
+
+}  // namespace varnel::cli

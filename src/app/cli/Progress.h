@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace varnel::cli {
+
+// Progress on standard error, drawn only when it is a terminal so that logs
+// and pipes get the summary lines alone.
+class Progress {
+public:
+    Progress();
+    void show(const std::string& label, int perTenThousand);
+    void clear();
+
+private:
+    bool terminal_;
+    bool shown_ = false;
+    int lastPercent_ = -1;
+    std::string lastLabel_;
+};
+
+}  // namespace varnel::cli

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "base/Error.h"
+#include "base/Pump.h"
+#include "base/SampleBlock.h"
+#include "convert/FadeSettings.h"
+#include "joblist/AudioFileinfo.h"
+
+namespace varnel {
+
+class IAudioFile2;
+class IAudioFile2LameEnc;
+class IAudioTransform2;
+class IVideoFile;
+class IVideoEdit;
+class JobList;
+
+// Output format index: the item of the format list.
+enum OutputFormatIndex {
+    kFormatMp3 = 0,
+    kFormatWav = 1,
+    kFormatWma = 2,
+    kFormatOgg = 3,
+    kFormatRm = 4
+};
+
+// The components and program services a batch drives.
+struct BatchServices {
+    JobList* jobs = nullptr;
+    IAudioFile2* reader = nullptr;  // AudioFileread
+    IAudioFile2* writer = nullptr;  // AudioFilewrite
+    IAudioTransform2* transform = nullptr;
+    IVideoFile* videoFile = nullptr;  // RealMedia writer
+    IVideoEdit* videoEdit = nullptr;  // sound-track renderer
+
+    // Configures the writer for a format from the stored settings.
+    std::function<void(int format)> applyEncoderSettings;
+    // The stored RealMedia codec position, counted from 0.
+    std::function<int()> rmCodecPosition;
+    // Writes a row's tags into an output of the given extension (".mp3", ".ogg", ".wma").
+    std::function<void(const std::string& outputFile, const AudioFileinfo& info)> copyTags;
+
+    Pump pump;                                    // pending user-interface work
+    std::function<void(int value)> showProgress;  // 0..10000
+    // A row's output is complete (also after a Stop); for reports.
+    std::function<void(int row, const std::string& outputFile)> rowFinished;
+    std::filesystem::path tempFolder;  // where sound tracks are rendered
+};
+
+// A run that a component error ended: which row, and the component's message.
+class ConversionError : public Error {
+public:
+    ConversionError(int row, const std::string& message) : Error(message), row_(row) {}
+    int row() const { return row_; }
+
+private:
+    int row_;
+};
+
+// Everything from the title's last dot is replaced by the extension; a title
+// without a dot gets it appended: "Mr. Blue" gives "Mr.mp3".
+std::string replaceTitleExtension(const std::string& title, const std::string& extension);
+
+// Runs one batch over the job list: each row's source, directly or through its
+// rendered sound track, into the chosen output format in the output folder.
+class BatchConverter {
+public:
+    explicit BatchConverter(BatchServices services);
+    ~BatchConverter();
+    BatchConverter(const BatchConverter&) = delete;
+    BatchConverter& operator=(const BatchConverter&) = delete;
+
+    // The format list's current item; taken at every ConvertAll.
+    void setFormatSource(std::function<int()> format) { formatSource_ = std::move(format); }
+    void setOutputFolder(const std::string& folder) { outputFolder_ = folder; }
+    const std::string& outputFolder() const { return outputFolder_; }
+    FadeSettings& fades() { return fades_; }
+
+    bool converting() const { return converting_; }
+    int outputFormat() const { return outputFormat_; }
+    const std::string& outputFile() const { return outputFile_; }
+    int extractionShare() const { return extractionShare_; }
+
+    void ConvertAll();
+    void StopConverting();
+    // The window is closing: the batch stops at its next check.
+    void stopForClose() { converting_ = false; }
+
+    std::string ChooseOutputFile(int row, const std::string& extension);
+    void ClearTempFolder();
+    void ConvertAudioFile(const std::string& source, int row);
+    void PumpBlocks(std::int64_t defaultBlockSize, const std::function<void(SampleBlock&)>& sink);
+    void CopyTagsToOutput(const std::string& outputFile, AudioFileinfo info);
+
+    std::string ExtractSoundTrack(const std::string& source, int row);
+    void ConvertToRealMedia(const std::string& source, int row);
+    void VideoEdit1Processing(double iCurPos, double iDuration);
+    void VideoEdit1Complete();
+
+private:
+    void runRows();
+    void finishRun();
+    void pump();
+    void progress(int value);
+    std::int64_t fadeFrames(int seconds) const;
+    // Marks the row, and opens its source unless the batch was stopped.
+    bool openSource(const std::string& source, int row);
+
+    BatchServices services_;
+    std::function<int()> formatSource_;
+    std::string outputFolder_;
+    FadeSettings fades_;
+
+    bool converting_ = false;
+    int outputFormat_ = kFormatMp3;
+    std::string outputFile_;
+    int extractionShare_ = 0;
+    std::int64_t fadeOutFrames_ = 0;
+    bool waitingForExtraction_ = false;
+};
+
+}  // namespace varnel

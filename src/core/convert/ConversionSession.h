@@ -1,0 +1,68 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "base/Pump.h"
+#include "convert/BatchConverter.h"
+#include "joblist/JobList.h"
+#include "media/TAudioFile2.h"
+#include "media/TAudioFile2LameEnc.h"
+#include "media/TAudioTransform2.h"
+#include "media/video/TVideoEdit.h"
+#include "media/video/TVideoFile.h"
+#include "settings/SettingsStore.h"
+
+namespace varnel {
+
+// Everything a batch needs, wired together: the settings file, the media
+// components, the job list and the conversion driver. The main window and the
+// command line each hold one; they hand in how to pump, inform and show progress.
+class ConversionSession {
+public:
+    struct Callbacks {
+        Pump pump;
+        std::function<void(const std::string&)> inform;
+        std::function<void(int)> showProgress;
+        std::function<void(int row, const std::string& outputFile)> rowFinished;
+    };
+
+    ConversionSession(std::unique_ptr<SettingsStore> settings, Callbacks callbacks);
+    ~ConversionSession();
+    ConversionSession(const ConversionSession&) = delete;
+    ConversionSession& operator=(const ConversionSession&) = delete;
+
+    // Readies the components and takes the output folder and fades from the settings.
+    void startUp();
+    // Stops a running batch at its next check and saves the fade settings.
+    void shutDown();
+
+    SettingsStore& settings() { return *settings_; }
+    JobList& jobs() { return jobs_; }
+    BatchConverter& converter() { return converter_; }
+    TVideoFile& videoFile() { return videoFile_; }
+    TVideoEdit& videoEdit() { return videoEdit_; }
+
+    // The extra MP3 encoder options typed in the settings dialog.
+    void setMp3CommandLine(std::string text) { mp3CommandLine_ = std::move(text); }
+
+private:
+    void pump();
+
+    std::unique_ptr<SettingsStore> settings_;
+    Callbacks callbacks_;
+    std::string mp3CommandLine_;
+
+    TAudioFile2 reader_;
+    TAudioFile2 writer_;
+    TAudioFile2LameEnc lame_;
+    TAudioTransform2 transform_;
+    TVideoFile videoFile_;
+    TVideoEdit videoEdit_;
+
+    JobList jobs_;
+    BatchConverter converter_;
+};
+
+}  // namespace varnel

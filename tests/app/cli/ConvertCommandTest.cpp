@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "TestSupport.h"
+
+namespace fs = std::filesystem;
+using namespace varnel::test;
+
+namespace {
+
+CommandResult cli(std::vector<std::string> args, const TempDir& home) {
+    // Settings and caches of the test's own, never the user's.
+    std::vector<std::string> argv = {"env", "HOME=" + home.path().string(),
+                                     "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                     "XDG_CACHE_HOME=" + (home / "cache").string(), VARNEL_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run(argv);
+}
+
+}  // namespace
+
+TEST(ConvertCommand, WritesEachFormatWithTheDefaultSettings) {
+    struct Case {
+        std::string to, codec, sampleRate, channels;
+        double slack;  // seconds: encoder frames and delays that ffprobe counts
+    };
+    const Case cases[] = {
+        {"mp3", "mp3", "44100", "2", (1152.0 + 1105) / 44100},
+        {"wav", "pcm_s16le", "44100", "2", 0.0},
+        {"wma", "wmav2", "44100", "2", 2 * 2048.0 / 44100},
+        {"ogg", "vorbis", "44100", "2", 2048.0 / 44100},
+    };
+    TempDir home;
+    const fs::path source = home / "tone.wav";
+    writeToneWav(source, 22050, 1, 3.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        const fs::path out = home / ("out-" + c.to);
+        const CommandResult r =
+            cli({"convert", "--to", c.to, "--out", out.string(), source.string()}, home);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const fs::path output = out / ("tone." + c.to);
+        auto fields = probe(output);
+        EXPECT_EQ(fields["codec_name"], c.codec);
+        EXPECT_EQ(fields["sample_rate"], c.sampleRate);
+        EXPECT_EQ(fields["channels"], c.channels);
+        EXPECT_NEAR(std::stod(fields["format_duration"]), 3.0, c.slack + 0.001);
+        EXPECT_NE(r.out.find(output.string()), std::string::npos) << r.out;
+        EXPECT_EQ(std::distance(fs::directory_iterator(out), {}), 1);
+    }
+}
+
+TEST(ConvertCommand, FailureNamesTheFileAndSetsTheStatus) {
+    TempDir home;
+    const fs::path good = home / "good.wav";
+    writeToneWav(good, 44100, 2, 1.0);
+    const fs::path bad = home / "bad.mp3";
+    writeFile(bad, "this is not audio");
+    const CommandResult r = cli(
+        {"convert", "--to", "wav", "--out", (home / "out").string(), bad.string(), good.string()},
+        home);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("bad.mp3 this File is not supported."), std::string::npos) << r.err;
+    // Nothing but our own messages: the media libraries keep quiet.
+    EXPECT_EQ(r.err.find("@"), std::string::npos) << r.err;
+    // The other file is still converted, and nothing is left under the failed name.
+    EXPECT_TRUE(fs::exists(home / "out" / "good.wav"));
+    EXPECT_FALSE(fs::exists(home / "out" / "bad.wav"));
+}
+
+TEST(ConvertCommand, NeverReplacesAnExistingOutput) {
+    TempDir home;
+    const fs::path source = home / "a.wav";
+    writeToneWav(source, 44100, 2, 1.0);
+    fs::create_directories(home / "out");
+    writeFile(home / "out" / "a.ogg", "keep me");
+    const CommandResult r =
+        cli({"convert", "--to", "ogg", "--out", (home / "out").string(), source.string()}, home);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(home / "out" / "a.ogg"), "keep me");
+    EXPECT_EQ(probe(home / "out" / "a_1.ogg")["codec_name"], "vorbis");
+    EXPECT_NE(r.out.find("Finish\t" + source.string() + "\t" + (home / "out" / "a_1.ogg").string()),
+              std::string::npos)
+        << r.out;
+}
+
+TEST(ConvertCommand, FadesShapeTheOutput) {
+    TempDir home;
+    const fs::path source = home / "tone.wav";
+    writeToneWav(source, 44100, 2, 4.0);
+    const CommandResult r = cli({"convert", "--to", "wav", "--fade-in", "1", "--fade-out", "1",
+                                 "--out", (home / "out").string(), source.string()},
+                                home);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::int16_t> samples = decodeWithFfmpeg(home / "out" / "tone.wav");
+    ASSERT_EQ(samples.size(), 4u * 44100 * 2);
+    auto peak = [&](std::size_t fromFrame, std::size_t frames) {
+        int value = 0;
+        for (std::size_t i = fromFrame * 2; i < (fromFrame + frames) * 2; ++i) {
+            value = std::max(value, std::abs(int(samples[i])));
+        }
+        return value;
+    };
+    EXPECT_LT(peak(0, 441), 1000);                // silent start
+    EXPECT_GT(peak(2 * 44100, 4410), 16000);      // full level in the middle
+    EXPECT_LT(peak(4 * 44100 - 441, 441), 1000);  // silent end
+    EXPECT_EQ(samples[samples.size() - 1], 0);
+}

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "ConvertFixture.h"
+#include "media/video/TVideoEdit.h"
+
+namespace fs = std::filesystem;
+using namespace varnel;
+using namespace varnel::test;
+
+namespace {
+
+const std::vector<std::string> kTags = {
+    "-metadata",      "title=Night Drive", "-metadata", "artist=Motörhead", "-metadata",
+    "album=東京事変", "-metadata",         "date=1999", "-metadata",        "genre=Rock"};
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+std::string tag(std::map<std::string, std::string>& fields, std::string name) {
+    for (const auto& [key, value] : fields) {
+        std::string lower = key;
+        std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+        if (lower == "tag:" + name) {
+            return value;
+        }
+    }
+    return "";
+}
+
+struct Sources {
+    std::vector<std::string> paths;
+    std::vector<bool> tagged;
+};
+
+Sources makeSources(const fs::path& dir) {
+    Sources s;
+    auto add = [&](const fs::path& p, bool tagged) {
+        s.paths.push_back(p.string());
+        s.tagged.push_back(tagged);
+    };
+    ffmpegTone(dir / "a.mp3", 2.0, with({"-c:a", "libmp3lame", "-id3v2_version", "3"}, kTags));
+    add(dir / "a.mp3", true);
+    ffmpegTone(dir / "b.ogg", 2.0, with({"-c:a", "libvorbis"}, kTags));
+    add(dir / "b.ogg", true);
+    ffmpegTone(dir / "c.wma", 2.0, with({"-c:a", "wmav2"}, kTags));
+    add(dir / "c.wma", true);
+    writeToneWav(dir / "d.wav", 22050, 1, 2.0);
+    add(dir / "d.wav", false);
+    // Any bytes are OKI ADPCM: 8000 bytes are 16000 samples, two seconds at 8 kHz.
+    std::string vox(8000, '\0');
+    for (std::size_t i = 0; i < vox.size(); ++i) {
+        vox[i] = static_cast<char>((i * 37) & 0x77);
+    }
+    writeFile(dir / "e.vox", vox);
+    add(dir / "e.vox", false);
+    ffmpegVideo(dir / "f.avi", 2.0, {"-c:v", "mpeg4", "-c:a", "libmp3lame"});
+    add(dir / "f.avi", false);
+    ffmpegVideo(dir / "g.rm", 2.0, {"-c:v", "rv10", "-c:a", "ac3", "-b:a", "64k"});
+    add(dir / "g.rm", false);
+    return s;
+}
+
+}  // namespace
+
+TEST(BatchRun, EverySourceIntoEveryFormat) {
+    TempDir sourceDir;
+    const Sources sources = makeSources(sourceDir.path());
+    const char* extensions[] = {".mp3", ".wav", ".wma", ".ogg", ".rm"};
+    for (int format = kFormatMp3; format <= kFormatRm; ++format) {
+        SCOPED_TRACE(extensions[format]);
+        ConvertFixture f;
+        f.jobs().addFiles(sources.paths);
+        ASSERT_EQ(f.jobs().count(), static_cast<int>(sources.paths.size())) << f.messages[0];
+        f.convertTo(format);
+        for (int row = 0; row < f.jobs().count(); ++row) {
+            SCOPED_TRACE(sources.paths[static_cast<std::size_t>(row)]);
+            EXPECT_EQ(f.jobs().row(row).status, "Finish");
+            const fs::path output =
+                f.out(replaceTitleExtension(f.jobs().row(row).caption, extensions[format]));
+            ASSERT_TRUE(fs::exists(output)) << output;
+            auto fields = probe(output);
+            ASSERT_EQ(fields.count("error"), 0u) << fields["error"];
+            EXPECT_NEAR(std::stod(fields["format_duration"]), 2.0, 0.15);
+            if (sources.tagged[static_cast<std::size_t>(row)] && format != kFormatWav &&
+                format != kFormatRm) {
+                EXPECT_EQ(tag(fields, "title"), "Night Drive");
+                EXPECT_EQ(tag(fields, "artist"), "Motörhead");
+                EXPECT_EQ(tag(fields, "album"), "東京事変");
+                EXPECT_EQ(tag(fields, "genre"), "Rock");
+                const std::string year =
+                    tag(fields, "date").empty() ? tag(fields, "wm/year") : tag(fields, "date");
+                EXPECT_EQ(year.substr(0, 4), "1999");
+            }
+        }
+        EXPECT_TRUE(!fs::exists(f.temp()) || fs::is_empty(f.temp()));
+        EXPECT_FALSE(f.converter().converting());
+        EXPECT_EQ(f.progress.back(), 0);
+    }
+}
+
+TEST(BatchRun, StoppedRowIsFinishedAndTagged) {
+    TempDir sourceDir;
+    const fs::path source = sourceDir / "long.mp3";
+    ffmpegTone(source, 6.0, with({"-c:a", "libmp3lame", "-id3v2_version", "3"}, kTags));
+    ConvertFixture f;
+    f.jobs().addFiles({source.string(), source.string()});
+    int pumps = 0;
+    f.onPump = [&] {
+        // One pump for the row, two at the top of each block: the fourth is the second block's.
+        if (++pumps == 4) {
+            f.converter().StopConverting();
+        }
+    };
+    f.convertTo(kFormatOgg);
+    EXPECT_EQ(f.jobs().row(0).status, "Finish");
+    EXPECT_EQ(f.jobs().row(1).status, "Unconvert");
+    auto fields = probe(f.out("Night Drive.ogg"));
+    // An Ogg block is channels x rate frames: two seconds of stereo.
+    EXPECT_NEAR(std::stod(fields["format_duration"]), 2.0, 0.05);
+    EXPECT_EQ(tag(fields, "title"), "Night Drive");
+    EXPECT_FALSE(fs::exists(f.out("Night Drive_1.ogg")));
+}
+
+TEST(BatchRun, ErrorEndsTheRunButLeavesTheProgramIdle) {
+    TempDir sourceDir;
+    const fs::path good = sourceDir / "good.wav";
+    writeToneWav(good, 8000, 1, 1.0);
+    ConvertFixture f;
+    f.jobs().addFiles({good.string(), good.string(), good.string()});
+    // The second source disappears after it was listed.
+    const fs::path gone = sourceDir / "gone.wav";
+    fs::copy_file(good, gone);
+    f.jobs().addFiles({gone.string()});
+    fs::remove(gone);
+    f.jobs().addFiles({good.string()});
+    try {
+        f.convertTo(kFormatWav);
+        FAIL() << "no error";
+    } catch (const ConversionError& e) {
+        EXPECT_EQ(e.row(), 3);
+        EXPECT_NE(std::string(e.what()).find("gone.wav"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(f.converter().converting());
+    EXPECT_EQ(f.progress.back(), 0);
+    EXPECT_EQ(f.jobs().row(2).status, "Finish");
+    EXPECT_EQ(f.jobs().row(4).status, "Unconvert");
+}
+
+TEST(BatchRun, EmptyOutputFolderIsRefusedBeforeAnyRow) {
+    TempDir sourceDir;
+    writeToneWav(sourceDir / "a.wav", 8000, 1, 1.0);
+    ConvertFixture f;
+    f.jobs().addFiles({(sourceDir / "a.wav").string()});
+    f.converter().setOutputFolder("");
+    EXPECT_THROW(f.convertTo(kFormatMp3), Error);
+    EXPECT_EQ(f.jobs().row(0).status, "Unconvert");
+    EXPECT_FALSE(f.converter().converting());
+}
+
+TEST(BatchRun, StopDuringExtractionEndsPromptlyWithNoOutput) {
+    TempDir sourceDir;
+    const fs::path video = sourceDir / "long.avi";
+    // Long enough that the rendering cannot be over before the Stop.
+    const CommandResult r =
+        run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+             "sine=frequency=330:duration=1200", "-c:a", "pcm_s16le", video.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (int format : {kFormatMp3, kFormatRm}) {
+        ConvertFixture f;
+        f.jobs().addFiles({video.string()});
+        int pumps = 0;
+        f.onPump = [&] {
+            if (++pumps == 5) {
+                f.converter().StopConverting();
+            }
+        };
+        const auto start = std::chrono::steady_clock::now();
+        f.convertTo(format);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_TRUE(!fs::exists(f.dir / "out") || fs::is_empty(f.dir / "out"));
+        EXPECT_TRUE(!fs::exists(f.temp()) || fs::is_empty(f.temp()));
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "convert/ConversionSession.h"
+#include "settings/MemorySettingsStore.h"
+
+namespace varnel::test {
+
+// A session on settings in memory, with its temp folder in a test folder and a
+// pump that the test can hook into.
+struct ConvertFixture {
+    TempDir dir;
+    std::vector<std::string> messages;
+    std::vector<int> progress;
+    std::function<void()> onPump;
+    std::unique_ptr<ConversionSession> session;
+
+    explicit ConvertFixture(const std::string& iniText = "") {
+        ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+        session = std::make_unique<ConversionSession>(
+            std::make_unique<MemorySettingsStore>(iniText),
+            ConversionSession::Callbacks{
+                [this] {
+                    if (onPump) {
+                        onPump();
+                    }
+                },
+                [this](const std::string& text) { messages.push_back(text); },
+                [this](int value) { progress.push_back(value); },
+                nullptr,
+            });
+        session->startUp();
+        session->converter().setOutputFolder((dir / "out").string());
+    }
+
+    JobList& jobs() { return session->jobs(); }
+    BatchConverter& converter() { return session->converter(); }
+    std::filesystem::path out(const std::string& name) const { return dir / "out" / name; }
+    std::filesystem::path temp() const { return dir / "cache" / "Varnel" / "temp"; }
+
+    void convertTo(int format) {
+        converter().setFormatSource([format] { return format; });
+        converter().ConvertAll();
+    }
+};
+
+}  // namespace varnel::test
