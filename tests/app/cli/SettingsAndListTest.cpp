@@ -1,0 +1,141 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "TestSupport.h"
+
+namespace fs = std::filesystem;
+using namespace varnel::test;
+
+namespace {
+
+std::vector<std::string> environmentFor(const TempDir& home) {
+    return {"env", "HOME=" + home.path().string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+            "XDG_CACHE_HOME=" + (home / "cache").string(), VARNEL_CLI};
+}
+
+CommandResult cli(const TempDir& home, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = environmentFor(home);
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run(argv);
+}
+
+}  // namespace
+
+TEST(CliSettings, TheUsersSettingsFileConfiguresTheEncoders) {
+    TempDir home;
+    fs::create_directories(home / "config" / "Varnel");
+    writeFile(home / "config" / "Varnel" / "Varnel.ini",
+              "[mp3]\nbitrate=11\nchannel=0\n[ogg]\noggquality=1\nquality=900\n[Main]\nPath=" +
+                  (home / "stored").string() + "\n");
+    const fs::path source = home / "tone.wav";
+    writeToneWav(source, 44100, 2, 2.0);
+
+    CommandResult r = cli(home, {"convert", "--to", "mp3", source.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The output folder comes from the settings file too.
+    auto mp3 = probe(home / "stored" / "tone.mp3");
+    EXPECT_EQ(mp3["channels"], "1");
+    EXPECT_EQ(mp3["bit_rate"], "192000");
+
+    r = cli(home, {"convert", "--to", "ogg", "--out", (home / "ogg").string(), source.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // Quality 0.9 puts a stereo tone far above the 128 kbit/s default.
+    EXPECT_GT(std::stoi(probe(home / "ogg" / "tone.ogg")["bit_rate"]), 250000);
+}
+
+TEST(CliSettings, SettingsOptionNamesAnotherFile) {
+    TempDir home;
+    const fs::path ini = home / "other.ini";
+    writeFile(ini, "[wav]\nmode=1\n");
+    const fs::path source = home / "tone.wav";
+    writeToneWav(source, 22050, 1, 1.0);
+    const CommandResult r = cli(home, {"--settings", ini.string(), "convert", "--to", "wav",
+                                       "--out", (home / "out").string(), source.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto wav = probe(home / "out" / "tone.wav");
+    EXPECT_EQ(wav["codec_name"], "pcm_s32le");
+    EXPECT_EQ(wav["sample_rate"], "48000");
+    // The CLI reads settings; it never writes the user's file.
+    EXPECT_FALSE(fs::exists(home / "config" / "Varnel" / "Varnel.ini"));
+}
+
+TEST(CliList, PrintsTheRowsAndTagsAsJson) {
+    TempDir home;
+    fs::create_directories(home / "music");
+    ffmpegTone(home / "music" / "a.mp3", 2.0,
+               {"-c:a", "libmp3lame", "-id3v2_version", "3", "-metadata", "title=AC/DC: Live",
+                "-metadata", "artist=Motörhead"});
+    writeFile(home / "music" / "notes.txt", "ignored");
+    writeFile(home / "bad.wav", "not a wav");
+    const CommandResult r =
+        cli(home, {"list", "--json", (home / "music").string(), (home / "bad.wav").string()});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("bad.wav this File is not supported."), std::string::npos) << r.err;
+    const fs::path json = home / "rows.json";
+    writeFile(json, r.out);
+    const CommandResult check = run(
+        {"/usr/bin/python3", "-c",
+         "import json,sys; rows=json.load(open(sys.argv[1])); assert len(rows)==1, rows; r=rows[0];"
+         "assert r['caption']=='ACDC Live', r; assert r['artist']=='Motörhead', r;"
+         "assert r['time']=='00:00:02', r; assert r['status']=='Unconvert', r;"
+         "assert r['size'].endswith('MB'), r",
+         json.string()});
+    EXPECT_EQ(check.exitCode, 0) << check.err << r.out;
+}
+
+TEST(CliConvert, InterruptStopsTheRunLikeStop) {
+    TempDir home;
+    const fs::path source = home / "long.wav";
+    writeToneWav(source, 44100, 2, 600.0);
+    const fs::path out = home / "out";
+    std::vector<std::string> argv = environmentFor(home);
+    for (const char* a : {"convert", "--to", "mp3"}) {
+        argv.emplace_back(a);
+    }
+    argv.insert(argv.end(), {"--out", out.string(), source.string(), source.string()});
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> args;
+        for (auto& a : argv) {
+            args.push_back(a.data());
+        }
+        args.push_back(nullptr);
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devNull, 1);
+        ::dup2(devNull, 2);
+        ::execvp(args[0], args.data());
+        _exit(127);
+    }
+    // Wait until the first output has started, then press Ctrl-C.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool started = false;
+    while (!started && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::error_code ec;
+        for (fs::directory_iterator it(out, ec), end; !ec && it != end; it.increment(ec)) {
+            started = true;
+        }
+    }
+    ASSERT_TRUE(started);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    // The current row ends with a shorter output; the second row never starts.
+    const double seconds = std::stod(probe(out / "long.mp3")["format_duration"]);
+    EXPECT_GT(seconds, 0.5);
+    EXPECT_LT(seconds, 590.0);
+    EXPECT_FALSE(fs::exists(out / "long_1.mp3"));
+    const fs::path temp = home / "cache" / "Varnel" / "temp";
+    EXPECT_TRUE(!fs::exists(temp) || fs::is_empty(temp));
+}
