@@ -77,9 +77,18 @@ void OggEncoder::setUp() {
         result = vorbis_encode_init_vbr(&state_.info, f.channels, f.sampleRate,
                                         static_cast<float>(f.quality) / 1000.0f);
     } else if (f.bitrate > 0 && f.minBitrate == 0 && f.maxBitrate == 0) {
-        // A constant bit rate is the managed mode held at the nominal rate.
-        const long bps = f.bitrate * 1000L;
-        result = vorbis_encode_init(&state_.info, f.channels, f.sampleRate, bps, bps, bps);
+        // Vorbis has no constant bit rate of its own. A bit rate alone is coded
+        // the way oggenc -b does it: aimed at the nominal rate without the bit
+        // rate manager, which would take four times as long to hold every
+        // packet to the rate and sounds no better for it.
+        result = vorbis_encode_setup_managed(&state_.info, f.channels, f.sampleRate, -1,
+                                             f.bitrate * 1000L, -1);
+        if (result == 0) {
+            result = vorbis_encode_ctl(&state_.info, OV_ECTL_RATEMANAGE2_SET, nullptr);
+        }
+        if (result == 0) {
+            result = vorbis_encode_setup_init(&state_.info);
+        }
     } else {
         const auto bps = [](int kbps) { return kbps > 0 ? kbps * 1000L : -1L; };
         result = vorbis_encode_init(&state_.info, f.channels, f.sampleRate, bps(f.maxBitrate),

@@ -64,16 +64,17 @@ TEST_P(OggEncoding, WritesAValidStreamWithTheBitrateMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, OggEncoding,
-    testing::Values(OggCase{"Cbr128",
+    // A bit rate alone is a nominal rate that the packets are not held to.
+    testing::Values(OggCase{"Bitrate128",
                             {44100, 2, 128, 0, 0, -1},
                             "128.000000 kb/s",
-                            "128.000000 kb/s",
-                            "128.000000 kb/s"},
-                    OggCase{"Cbr64Mono",
+                            "not set",
+                            "not set"},
+                    OggCase{"Bitrate64Mono",
                             {22050, 1, 64, 0, 0, -1},
                             "64.000000 kb/s",
-                            "64.000000 kb/s",
-                            "64.000000 kb/s"},
+                            "not set",
+                            "not set"},
                     OggCase{"ManagedVbr",
                             {48000, 2, 128, 64, 192, -1},
                             "128.000000 kb/s",
