@@ -12,20 +12,6 @@ extern "C" {
 #include "base/Error.h"
 
 namespace varnel::media {
-namespace {
-
-std::string averrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-}  // namespace
-
-void FormatConverter::SwrDeleter::operator()(SwrContext* context) const {
-    swr_free(&context);
-}
-
 FormatConverter::FormatConverter(int inRate, int inChannels, int outRate, int outChannels)
     : inRate_(inRate), inChannels_(inChannels), outRate_(outRate), outChannels_(outChannels) {
     if (inRate <= 0 || inChannels <= 0 || outRate <= 0 || outChannels <= 0) {
@@ -53,12 +39,12 @@ FormatConverter::FormatConverter(int inRate, int inChannels, int outRate, int ou
     if (err >= 0) {
         err = swr_init(swr_.get());
     }
-    if (err < 0) {
-        throw MediaError("Cannot convert audio from " + std::to_string(inRate) + " Hz to " +
-                         std::to_string(outRate) + " Hz: " + averrorText(err));
-    }
     av_channel_layout_uninit(&inLayout);
     av_channel_layout_uninit(&outLayout);
+    if (err < 0) {
+        throw MediaError("Cannot convert audio from " + std::to_string(inRate) + " Hz to " +
+                         std::to_string(outRate) + " Hz: " + ffmpeg::errorText(err));
+    }
 }
 
 FormatConverter::~FormatConverter() = default;
@@ -87,7 +73,7 @@ const std::vector<float>& FormatConverter::run(const float* interleaved, std::in
     const int done = swr_convert(swr_.get(), &outPtr, capacity + 16, interleaved ? &inPtr : nullptr,
                                  static_cast<int>(frames));
     if (done < 0) {
-        throw MediaError("Cannot convert audio: " + averrorText(done));
+        throw MediaError("Cannot convert audio: " + ffmpeg::errorText(done));
     }
     out_.resize(static_cast<std::size_t>(done) * outChannels_);
     return out_;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-struct SwrContext;
+#include "media/FfmpegHandles.h"
 
 namespace varnel::media {
 
@@ -28,17 +28,13 @@ public:
     const std::vector<float>& flush();
 
 private:
-    struct SwrDeleter {
-        void operator()(SwrContext* context) const;
-    };
-
     const std::vector<float>& run(const float* interleaved, std::int64_t frames);
 
     int inRate_;
     int inChannels_;
     int outRate_;
     int outChannels_;
-    std::unique_ptr<SwrContext, SwrDeleter> swr_;  // null when nothing needs converting
+    ffmpeg::ResamplerPtr swr_;  // null when nothing needs converting
     std::vector<float> out_;
 };
 

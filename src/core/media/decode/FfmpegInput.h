@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "media/decode/FfmpegHandles.h"
+#include "media/FfmpegHandles.h"
 
 namespace varnel::media::ffmpeg {
 

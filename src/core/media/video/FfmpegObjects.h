@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "media/decode/FfmpegHandles.h"
+#include "media/FfmpegHandles.h"
 
 // Owners for the FFmpeg objects of the video components and the encoders:
 // the decoders' ones under the names used here, and what writing adds.

@@ -11,7 +11,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-// Owners for the FFmpeg objects of the decoders, so that every path out of a
+// Owners for the FFmpeg objects of the media components, so that every path out of a
 // function releases what it made.
 namespace varnel::media::ffmpeg {
 

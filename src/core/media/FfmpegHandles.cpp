@@ -1,4 +1,4 @@
-#include "media/decode/FfmpegHandles.h"
+#include "media/FfmpegHandles.h"
 
 #include <cerrno>
 #include <new>
