@@ -108,3 +108,23 @@ TEST(ConvertCommand, FadesShapeTheOutput) {
     EXPECT_LT(peak(4 * 44100 - 441, 441), 1000);  // silent end
     EXPECT_EQ(samples[samples.size() - 1], 0);
 }
+
+TEST(ConvertCommand, VideoSoundTracksAndRealMedia) {
+    TempDir home;
+    const fs::path video = home / "clip.avi";
+    ffmpegVideo(video, 2.0, {"-c:v", "mpeg4", "-c:a", "libmp3lame"});
+    CommandResult r =
+        cli({"convert", "--to", "rm", "--out", (home / "out").string(), video.string()}, home);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto fields = probe(home / "out" / "clip.rm");
+    EXPECT_EQ(fields["codec_name"], "ra_144");
+    EXPECT_NEAR(std::stod(fields["format_duration"]), 2.0, 0.1);
+    // The rendered sound track was a temporary file.
+    EXPECT_TRUE(fs::is_empty(home / "cache" / "Varnel" / "temp"));
+
+    r = cli({"codecs"}, home);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("1  RealAudio 1.0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("47  WMA9 44KHz, Stereo, Lossless"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("35  WMA9 8KHz,  12Kbps, Stereo, CBR"), std::string::npos) << r.out;
+}
