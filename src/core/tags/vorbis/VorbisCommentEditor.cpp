@@ -144,14 +144,20 @@ VorbisCommentEditor::State::Item VorbisCommentEditor::State::next(ogg_page& page
             return Item::Junk;
         }
         if (endOfInput) {
-            // A page cut short at the end of the input.
             const long rest = sync.fill - sync.returned;
-            ogg_sync_reset(&sync);
-            if (rest > 0) {
-                junk = std::string_view(start, static_cast<std::size_t>(rest));
-                return Item::Junk;
+            if (rest <= 0) {
+                return Item::End;
             }
-            return Item::End;
+            // A page header whose page the input ends inside of starts no page.
+            // Pass over its first byte and look on, as the sync layer does with
+            // a page whose checksum fails: a real page may still follow.
+            const void* next = rest > 1 ? std::memchr(start + 1, 'O', rest - 1) : nullptr;
+            const long skipped = next ? static_cast<const char*>(next) - start : rest;
+            sync.returned += static_cast<int>(skipped);
+            sync.headerbytes = 0;
+            sync.bodybytes = 0;
+            junk = std::string_view(start, static_cast<std::size_t>(skipped));
+            return Item::Junk;
         }
         char* buffer = ogg_sync_buffer(&sync, kReadChunk);
         if (buffer == nullptr) {

@@ -9,6 +9,7 @@
 #include "tags/vorbis/OggTag.h"
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using namespace varnel::test;
 using varnel::OGGTag;
 using varnel::ReadOggTag;
@@ -174,6 +175,40 @@ TEST(VorbisFile, ChainedStreamChangesOnlyTheFirstLink) {
         }
     }
     EXPECT_EQ(read(second).Title, "Second");
+}
+
+TEST(VorbisFile, BytesOutsidePagesAreFoundPastAndKept) {
+    TempDir dir;
+    const std::string good = readFile(oggencFile(dir, "good.ogg", 0.5));
+    const std::string garbage = "not a page, OggS nor this";
+    // A page header whose 255 segments of 255 bytes run past the end of the file.
+    const std::string falseHeader =
+        "OggS"s + std::string(22, '\0') + "\xFF" + std::string(255, '\xFF');
+    const std::string cutPage = good.substr(0, 100);
+    struct Case {
+        const char* name;
+        std::string before;  // bytes in front of the stream
+        std::string after;   // and behind it
+    };
+    const Case cases[] = {
+        {"garbage in front and behind", garbage, garbage},
+        {"false page header in front", falseHeader, ""},
+        {"page cut short behind", "", cutPage},
+        {"false page header behind", "", falseHeader},
+    };
+    const fs::path file = dir / "f.ogg";
+    for (const Case& c : cases) {
+        writeFile(file, c.before + good + c.after);
+        EXPECT_EQ(read(file), OGGTag{}) << c.name;
+        EXPECT_TRUE(WriteOggTag(file, kWorldTag)) << c.name;
+        saveFuzzSeed("fuzz_vorbis", file);
+        EXPECT_EQ(read(file), kWorldTag) << c.name;
+        const std::string bytes = readFile(file);
+        EXPECT_TRUE(bytes.rfind(c.before, 0) == 0) << c.name;
+        EXPECT_TRUE(bytes.size() >= c.after.size() &&
+                    bytes.compare(bytes.size() - c.after.size(), c.after.size(), c.after) == 0)
+            << c.name;
+    }
 }
 
 TEST(VorbisFile, DamagedOrForeignFilesRaiseAndStayAsTheyWere) {
