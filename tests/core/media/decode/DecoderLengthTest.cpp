@@ -25,6 +25,10 @@ struct SourceCase {
     std::optional<std::int64_t> exact;  // frames when known from the making
 };
 
+void PrintTo(const SourceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 void runTool(const std::vector<std::string>& argv) {
     const CommandResult result = run(argv);
     ASSERT_EQ(result.exitCode, 0) << argv[0] << ": " << result.err;
