@@ -24,6 +24,10 @@ struct WavCase {
     const char* codec;
 };
 
+void PrintTo(const WavCase& c, std::ostream* os) {
+    *os << c.rate << "Hz_" << c.channels << "ch_" << c.bits << "bit";
+}
+
 class WavEncoding : public testing::TestWithParam<WavCase> {};
 
 // ffprobe reads the format back, the sizes in the header match the file, and
