@@ -156,22 +156,27 @@ bool JobList::addByAudioProbe(const std::string& path) {
             return false;
         }
         reader.Close();
-
-        JobRow& row = rows_[static_cast<std::size_t>(index)];
-        row.path = path;
-        row.time = formatPlayingTime(static_cast<std::int32_t>(duration));
-        infos_[static_cast<std::size_t>(index)].Duration = static_cast<std::int32_t>(duration);
-        row.size = sizeOf(path);
-        row.status = kStatusUnconvert;
+        const auto milliseconds = static_cast<std::int32_t>(duration);
+        fillRow(index, path, milliseconds, milliseconds);
     } catch (...) {
         // A failed add leaves no half-filled row behind.
         removeAt(index);
         throw;
     }
+    return true;
+}
+
+void JobList::fillRow(int index, const std::string& path, std::int32_t milliseconds,
+                      std::int32_t duration) {
+    JobRow& row = rows_[static_cast<std::size_t>(index)];
+    row.path = path;
+    row.time = formatPlayingTime(milliseconds);
+    row.size = sizeOf(path);
+    row.status = kStatusUnconvert;
+    infos_[static_cast<std::size_t>(index)].Duration = duration;
     if (listener_) {
         listener_->rowChanged(index);
     }
-    return true;
 }
 
 void JobList::addByVideoProbe(const std::string& path) {
@@ -180,18 +185,11 @@ void JobList::addByVideoProbe(const std::string& path) {
         const double seconds = services_.videoDuration ? services_.videoDuration(path) : 0.0;
         // Halves go to the even neighbour.
         const auto rounded = static_cast<std::int32_t>(std::nearbyint(seconds));
-        JobRow& row = rows_[static_cast<std::size_t>(index)];
-        row.path = path;
-        row.time = formatPlayingTime(rounded * 1000);
-        infos_[static_cast<std::size_t>(index)].Duration = rounded;
-        row.size = sizeOf(path);
-        row.status = kStatusUnconvert;
+        // Video rows keep whole seconds.
+        fillRow(index, path, rounded * 1000, rounded);
     } catch (...) {
         removeAt(index);
         throw;
-    }
-    if (listener_) {
-        listener_->rowChanged(index);
     }
 }
 

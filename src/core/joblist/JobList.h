@@ -86,6 +86,9 @@ public:
 private:
     int append(const std::string& caption);
     void removeAt(int index);
+    // Fills in a measured row: path, time, size and "Unconvert".
+    void fillRow(int index, const std::string& path, std::int32_t milliseconds,
+                 std::int32_t duration);
     void pump() const;
     std::string sizeOf(const std::string& path) const;
 
