@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "base/Error.h"
 #include "joblist/JobTexts.h"
+#include "media/MediaLog.h"
 #include "media/TAudioFile2.h"
 
 namespace fs = std::filesystem;
@@ -16,6 +17,7 @@ using varnel::test::TempDir;
 namespace {
 
 struct Fixture {
+    Fixture() { varnel::media::silenceMediaLibraryLogs(); }
     TAudioFile2 reader;
     std::vector<std::string> messages;
     std::map<std::string, double> videoSeconds;
