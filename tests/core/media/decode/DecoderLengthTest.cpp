@@ -104,7 +104,13 @@ std::vector<SourceCase> cases() {
 // Each test starts with the case's file made in a fresh folder.
 class DecoderLength : public ::testing::TestWithParam<SourceCase> {
 protected:
-    void SetUp() override { GetParam().make(file, dir); }
+    void SetUp() override {
+        GetParam().make(file, dir);
+        // Our own decoders' files seed their fuzzer.
+        if (GetParam().extension == ".dsp") {
+            saveFuzzSeed("fuzz_dsp", file);
+        }
+    }
 
     const SourceCase& source = GetParam();
     TempDir dir;
