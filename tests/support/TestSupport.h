@@ -70,6 +70,9 @@ void chownToUnprivileged(const std::filesystem::path& path);
 // named after the fuzzer, so that tests build the fuzzers' seed corpus.
 void saveFuzzSeed(const std::string& fuzzer, const std::filesystem::path& file);
 
+// The little-endian 32-bit number at a byte offset.
+std::uint32_t le32(const std::string& bytes, std::size_t at);
+
 std::string readFile(const std::filesystem::path& file);
 void writeFile(const std::filesystem::path& file, const std::string& bytes);
 

@@ -8,14 +8,6 @@
 namespace varnel::test {
 namespace {
 
-std::uint32_t le32(const std::string& bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-    }
-    return value;
-}
-
 struct WavCase {
     int rate;
     int channels;

@@ -27,14 +27,6 @@ void PrintTo(const OGGTag& tag, std::ostream* out) {
 namespace varnel::test {
 namespace {
 
-std::uint32_t le32(const std::string& bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-    }
-    return value;
-}
-
 // The CRC of an Ogg page: polynomial 0x04C11DB7, no reflection, computed with
 // the CRC field zeroed.
 std::uint32_t oggCrc(std::string page) {
