@@ -1,1 +1,1 @@
-varnel_add_test(test_convert core / convert LIBS varnel_convert)
+varnel_add_test(test_convert core/convert LIBS varnel_convert)
