@@ -54,4 +54,27 @@ void raise(const std::string& action, const std::filesystem::path& file, int err
     throw MediaError(message);
 }
 
+EncodeResult encodeAudioFrame(AVCodecContext* encoder, AVPacket* packet, AVFormatContext* output,
+                              AVStream* stream, const AVFrame* frame) {
+    int error = avcodec_send_frame(encoder, frame);
+    if (error < 0 && error != AVERROR_EOF) {
+        return {EncodeResult::Step::Encode, error};
+    }
+    while (true) {
+        error = avcodec_receive_packet(encoder, packet);
+        if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) {
+            return {};
+        }
+        if (error < 0) {
+            return {EncodeResult::Step::Encode, error};
+        }
+        av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        error = av_interleaved_write_frame(output, packet);
+        if (error < 0) {
+            return {EncodeResult::Step::Write, error};
+        }
+    }
+}
+
 }  // namespace varnel::media::ffmpeg

@@ -54,4 +54,17 @@ bool isFileSystemError(int error);
 // `file`: FileError for a file system cause, MediaError for everything else.
 [[noreturn]] void raise(const std::string& action, const std::filesystem::path& file, int error);
 
+// The step of encoding that failed, and its AVERROR code (0 when none did).
+struct EncodeResult {
+    enum class Step { None, Encode, Write };
+    Step step = Step::None;
+    int error = 0;
+};
+
+// Sends one frame to an audio encoder (nullptr flushes it) and writes every
+// packet it has ready into the stream of an output; EAGAIN means the encoder
+// wants more input, EOF that it is flushed.
+EncodeResult encodeAudioFrame(AVCodecContext* encoder, AVPacket* packet, AVFormatContext* output,
+                              AVStream* stream, const AVFrame* frame);
+
 }  // namespace varnel::media::ffmpeg

@@ -32,11 +32,7 @@ void TAudioFile2::Close() {
     }
     try {
         if (converter_) {
-            const std::vector<float>& rest = converter_->flush();
-            if (!rest.empty()) {
-                encoder_->write(rest.data(),
-                                static_cast<std::int64_t>(rest.size()) / encoder_->channels());
-            }
+            encode(converter_->flush());
         }
         encoder_->finish();
         encoder_.reset();
@@ -77,7 +73,10 @@ void TAudioFile2::feed(const float* samples, std::int64_t frames) {
         converter_ = std::make_unique<media::FormatConverter>(
             inputRate_, inputChannels_, encoder_->sampleRate(), encoder_->channels());
     }
-    const std::vector<float>& converted = converter_->convert(samples, frames);
+    encode(converter_->convert(samples, frames));
+}
+
+void TAudioFile2::encode(const std::vector<float>& converted) {
     if (!converted.empty()) {
         encoder_->write(converted.data(),
                         static_cast<std::int64_t>(converted.size()) / encoder_->channels());
@@ -125,11 +124,7 @@ void TAudioFile2::SetInputFormat(int sampleRate, int channels) {
     if (converter_ &&
         (converter_->inRate() != sampleRate || converter_->inChannels() != channels)) {
         // Blocks already taken in the old format go out before the format changes.
-        const std::vector<float>& rest = converter_->flush();
-        if (!rest.empty()) {
-            encoder_->write(rest.data(),
-                            static_cast<std::int64_t>(rest.size()) / encoder_->channels());
-        }
+        encode(converter_->flush());
         converter_.reset();
     }
     inputRate_ = sampleRate;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "media/AudioEncoder.h"
 #include "media/IAudioFile2.h"
@@ -47,6 +48,8 @@ private:
     media::AudioDecoder& source();
     void discardOutput();
     void feed(const float* samples, std::int64_t frames);
+    // Hands samples already in the encoder's format to it.
+    void encode(const std::vector<float>& converted);
 
     // Reading.
     std::unique_ptr<media::AudioDecoder> decoder_;

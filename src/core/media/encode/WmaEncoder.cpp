@@ -149,27 +149,12 @@ void WmaEncoder::loadEncodeAndWrite(int frames) {
     encodeFrame(frame_.get());
 }
 
-// Sends one frame (or the end, for nullptr) and writes every packet the
-// encoder has ready; EAGAIN means it wants more input, EOF that it is flushed.
 void WmaEncoder::encodeFrame(const AVFrame* frame) {
-    int error = avcodec_send_frame(encoder_.get(), frame);
-    if (error < 0) {
-        fail("Cannot encode", error);
-    }
-    while (true) {
-        error = avcodec_receive_packet(encoder_.get(), packet_.get());
-        if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) {
-            return;
-        }
-        if (error < 0) {
-            fail("Cannot encode", error);
-        }
-        av_packet_rescale_ts(packet_.get(), encoder_->time_base, stream_->time_base);
-        packet_->stream_index = stream_->index;
-        error = av_interleaved_write_frame(output_.get(), packet_.get());
-        if (error < 0) {
-            fail("Cannot write", error);
-        }
+    const auto result =
+        ffmpeg::encodeAudioFrame(encoder_.get(), packet_.get(), output_.get(), stream_, frame);
+    if (result.error < 0) {
+        fail(result.step == ffmpeg::EncodeResult::Step::Write ? "Cannot write" : "Cannot encode",
+             result.error);
     }
 }
 

@@ -135,23 +135,12 @@ void RealMediaWriter::encodeFramesFromFifo(bool final) {
 
 // A null frame flushes the encoder.
 void RealMediaWriter::encodeAudioFrame(AVFrame* frame) {
-    int err = avcodec_send_frame(encoder_.get(), frame);
-    if (err < 0 && err != AVERROR_EOF) {
-        fail("cannot encode", err);
-    }
-    while (true) {
-        err = avcodec_receive_packet(encoder_.get(), packet_.get());
-        if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) {
-            return;
-        }
-        if (err < 0) {
-            fail("cannot encode", err);
-        }
-        av_packet_rescale_ts(packet_.get(), encoder_->time_base, output_->streams[0]->time_base);
-        packet_->stream_index = 0;
-        if ((err = av_interleaved_write_frame(output_.get(), packet_.get())) < 0) {
-            fail("cannot write a packet", err);
-        }
+    const auto result = ffmpeg::encodeAudioFrame(encoder_.get(), packet_.get(), output_.get(),
+                                                 output_->streams[0], frame);
+    if (result.error < 0) {
+        fail(result.step == ffmpeg::EncodeResult::Step::Write ? "cannot write a packet"
+                                                              : "cannot encode",
+             result.error);
     }
 }
 
