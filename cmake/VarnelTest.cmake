@@ -13,13 +13,19 @@ function(varnel_add_test name dir)
         return()
     endif()
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} varnel_test_support GTest::gtest_main)
+    if(ARG_GUI)
+        # GUI tests start a QApplication with fixed style and font, so pixels are stable.
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS} varnel_test_support varnel_gui_test_main)
+        set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    else()
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS} varnel_test_support GTest::gtest_main)
+    endif()
     target_compile_definitions(${name} PRIVATE
         VARNEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         VARNEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
     set(env "")
     if(ARG_GUI)
-        set(env "QT_QPA_PLATFORM=offscreen")
+        set(env "QT_QPA_PLATFORM=offscreen;QT_QPA_OFFSCREEN_NO_GLX=1")
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60

@@ -1,0 +1,36 @@
+#include "dialogs/UserDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace varnel::gui {
+
+void QtUserDialogs::information(QWidget* parent, const QString& text) {
+    QMessageBox::information(parent, QApplication::applicationName(), text, QMessageBox::Ok);
+}
+
+void QtUserDialogs::error(QWidget* parent, const QString& text) {
+    QMessageBox::critical(parent, QApplication::applicationName(), text, QMessageBox::Ok);
+}
+
+bool QtUserDialogs::confirm(QWidget* parent, const QString& text) {
+    return QMessageBox::question(parent, QApplication::applicationName(), text,
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+QStringList QtUserDialogs::openFiles(QWidget* parent, const QString& caption,
+                                     const QStringList& filters, const QString& folder) {
+    QFileDialog dialog(parent, caption, folder);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(filters);
+    if (!filters.isEmpty()) {
+        dialog.selectNameFilter(filters.first());
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles();
+}
+
+}  // namespace varnel::gui

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace varnel::gui {
+
+// The modal questions and messages of the program, behind an interface so
+// that tests answer them without a modal loop.
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+
+    // An information box with OK ("Please stop converting first!").
+    virtual void information(QWidget* parent, const QString& text) = 0;
+    // An error box with OK; the text names the file and the cause.
+    virtual void error(QWidget* parent, const QString& text) = 0;
+    // A Yes/No question; true for Yes.
+    virtual bool confirm(QWidget* parent, const QString& text) = 0;
+    // The file open dialog with multiple selection. `filters` are Qt name
+    // filters in order; the first is preselected. Empty when cancelled.
+    virtual QStringList openFiles(QWidget* parent, const QString& caption,
+                                  const QStringList& filters, const QString& folder) = 0;
+};
+
+// The real boxes and dialogs.
+class QtUserDialogs : public UserDialogs {
+public:
+    void information(QWidget* parent, const QString& text) override;
+    void error(QWidget* parent, const QString& text) override;
+    bool confirm(QWidget* parent, const QString& text) override;
+    QStringList openFiles(QWidget* parent, const QString& caption, const QStringList& filters,
+                          const QString& folder) override;
+};
+
+}  // namespace varnel::gui
