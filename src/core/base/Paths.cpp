@@ -64,4 +64,25 @@ fs::path musicFolder() {
     return homeFolder() / "Music";
 }
 
+fs::path dataFolder() {
+    if (const char* value = std::getenv("VARNEL_DATA_DIR"); value != nullptr && value[0] == '/') {
+        return value;
+    }
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return {};
+    }
+    // Installed: <prefix>/bin/varnel. Build tree: <build>/src/app/varnel, or a
+    // test program in <build>/tests.
+    for (const fs::path& candidate :
+         {program.parent_path().parent_path() / "share" / "varnel",
+          program.parent_path().parent_path().parent_path() / "share" / "varnel"}) {
+        if (fs::is_directory(candidate, error)) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
 }  // namespace varnel

@@ -18,4 +18,10 @@ std::filesystem::path musicFolder();
 
 std::filesystem::path homeFolder();
 
+// The folder of the program's own data (the skin, the help page, themes):
+// $VARNEL_DATA_DIR when set; else share/varnel beside the installed program
+// (<prefix>/bin/../share/varnel); else the build tree's share/varnel when the
+// program runs from the build tree. Empty when none exists.
+std::filesystem::path dataFolder();
+
 }  // namespace varnel
