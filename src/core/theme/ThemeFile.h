@@ -22,10 +22,10 @@ struct CaseInsensitiveLess {
 // file), integers (colours among them, in blue-green-red layout), booleans and
 // texts. Names are at most 64 single-byte characters.
 struct ThemeData {
-    std::map<std::string, std::vector<std::uint8_t>, CaseInsensitiveLess> images;
-    std::map<std::string, std::int32_t, CaseInsensitiveLess> integers;
-    std::map<std::string, bool, CaseInsensitiveLess> booleans;
-    std::map<std::string, std::string, CaseInsensitiveLess> texts;
+    std::map<std::string, std::vector<std::uint8_t>, CaseInsensitiveLess> images{};
+    std::map<std::string, std::int32_t, CaseInsensitiveLess> integers{};
+    std::map<std::string, bool, CaseInsensitiveLess> booleans{};
+    std::map<std::string, std::string, CaseInsensitiveLess> texts{};
 
     bool operator==(const ThemeData&) const = default;
 };
