@@ -4,6 +4,8 @@
 #include "skin/SkinLook.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QStyleOptionComboBox>
 

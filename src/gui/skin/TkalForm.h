@@ -2,17 +2,18 @@
 
 #include "skin/ThemeElements.h"
 #include "skin/TkalFileTheme.h"
+#include "skin/TkalMenus.h"
 
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 
-class QMenu;
+#include <QMenu>
 
 namespace varnel::skin {
 
 class TkalTitleBar;
-class TkalMainMenu;
+
 class TkalMenuBar;
 
 // Placed on a top-level widget, turns it into a skinned window: no platform

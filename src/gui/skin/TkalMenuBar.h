@@ -5,7 +5,7 @@
 
 #include <vector>
 
-class QMenu;
+#include <QMenu>
 
 namespace varnel::skin {
 

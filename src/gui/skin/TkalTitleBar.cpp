@@ -213,12 +213,12 @@ void TkalTitleBar::clearSections() {
 void TkalTitleBar::itemChanged() { update(); }
 
 std::vector<QRect> TkalTitleBar::buttonRects() const {
-    std::vector<geometry::ButtonSlot> slots;
+    std::vector<geometry::ButtonSlot> places;
     for (const TkalTitleBarButton* b : buttons_) {
-        slots.push_back({logicalSize(b->picNormal()), b->top(), b->isVisible(),
+        places.push_back({logicalSize(b->picNormal()), b->top(), b->isVisible(),
                          b->buttonType() == TkalTitleBarBtnType::kalControlBox});
     }
-    return geometry::titleButtonRects(width(), rightOffset_, interval_, slots);
+    return geometry::titleButtonRects(width(), rightOffset_, interval_, places);
 }
 
 QRect TkalTitleBar::controlBoxRect() const {
@@ -278,11 +278,11 @@ void TkalTitleBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
 
-    std::vector<geometry::SectionSlot> slots;
+    std::vector<geometry::SectionSlot> places;
     for (const TkalTitleBarSection* s : sections_) {
-        slots.push_back({s->width(), static_cast<geometry::SectionAlign>(s->align())});
+        places.push_back({s->width(), static_cast<geometry::SectionAlign>(s->align())});
     }
-    const std::vector<QRect> bands = geometry::sectionRects(width(), height(), slots);
+    const std::vector<QRect> bands = geometry::sectionRects(width(), height(), places);
     for (std::size_t i = 0; i < sections_.size(); ++i) {
         const QImage& picture = sections_[i]->picture();
         if (!bands[i].isValid() || picture.isNull()) {

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-class QMenu;
+#include <QMenu>
 
 namespace varnel::skin {
 
