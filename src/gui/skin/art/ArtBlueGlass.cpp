@@ -23,15 +23,17 @@ void blueGlassTitleBar(QPainter& p, const QRectF& bar) {
 
 void blueGlassTitleButton(QPainter& p, const QRectF& frame, Glyph g, State s) {
     const bool danger = g == Glyph::Close;
-    QColor top = danger ? QColor(0xf4, 0x7c, 0x70) : QColor(0x7c, 0xaa, 0xee);
-    QColor bottom = danger ? QColor(0xb0, 0x22, 0x1a) : QColor(0x24, 0x52, 0xae);
+    // At rest pale glass; under the mouse it lights up cyan (red for close);
+    // pressed it turns deep and loses most of its shine.
+    QColor top = danger ? QColor(0xf2, 0x8c, 0x80) : QColor(0xa4, 0xc6, 0xf4);
+    QColor bottom = danger ? QColor(0xb4, 0x2c, 0x22) : QColor(0x3a, 0x68, 0xbe);
     if (s == State::Hover) {
-        top = top.lighter(115);
-        bottom = bottom.lighter(135);
+        top = danger ? QColor(0xff, 0xb0, 0xa0) : QColor(0xc8, 0xee, 0xff);
+        bottom = danger ? QColor(0xe0, 0x30, 0x20) : QColor(0x2a, 0x8c, 0xe8);
     }
     if (s == State::Pressed) {
-        top = top.darker(140);
-        bottom = bottom.darker(115);
+        top = danger ? QColor(0x7c, 0x14, 0x10) : QColor(0x1e, 0x3c, 0x7c);
+        bottom = danger ? QColor(0xc0, 0x3a, 0x2a) : QColor(0x3a, 0x6c, 0xc4);
     }
     const QRectF bead = frame.adjusted(1, 1, -1, -1);
     p.setRenderHint(QPainter::Antialiasing, true);

@@ -50,16 +50,17 @@ void mainIcon(QPainter& p, const QRectF& r) {
     p.setBrush(vertical(tile, {{0, QColor(0x4f, 0xb4, 0xf4)}, {1, QColor(0x10, 0x5a, 0xc4)}}));
     p.drawRoundedRect(tile, 3, 3);
     drawGloss(p, roundedBox(tile.adjusted(1, 1, -1, -1), 2), tile, 120, 0, 0.5);
-    static constexpr std::array<double, 4> heights{4, 8, 10, 6};
+    // Three bars of a level meter, then an arrow pointing on.
+    static constexpr std::array<double, 3> heights{5, 9, 7};
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
     for (std::size_t i = 0; i < heights.size(); ++i) {
-        const double x = r.left() + 3 + i * 2;
-        p.drawRect(QRectF(x, r.center().y() - heights[i] / 2, 1, heights[i]));
+        const double x = r.left() + 3 + i * 2.5;
+        p.drawRoundedRect(QRectF(x, r.center().y() - heights[i] / 2, 1.5, heights[i]), 0.5, 0.5);
     }
-    QPainterPath arrow(QPointF(r.left() + 11, r.top() + 4.5));
+    QPainterPath arrow(QPointF(r.left() + 9.5, r.top() + 4));
     arrow.lineTo(r.left() + 13.5, r.center().y());
-    arrow.lineTo(r.left() + 11, r.bottom() - 4.5);
+    arrow.lineTo(r.left() + 9.5, r.bottom() - 4);
     arrow.closeSubpath();
     p.drawPath(arrow);
 }

@@ -19,8 +19,6 @@ void xpTitleBar(QPainter& p, const QRectF& bar) {
         return mix(QColor(0x00, 0x56, 0xe4), QColor(0x00, 0x3f, 0xc0), (t - 0.75) / 0.25);
     });
     // The lit left end and the shaded right end of the bar.
-    p.fillRect(QRectF(bar.left(), bar.top() + 1, 6, h - 1),
-               QLinearGradient(bar.topLeft(), bar.topLeft() + QPointF(6, 0)));
     QLinearGradient left(bar.topLeft(), bar.topLeft() + QPointF(6, 0));
     left.setColorAt(0, QColor(255, 255, 255, 70));
     left.setColorAt(1, QColor(255, 255, 255, 0));
