@@ -128,18 +128,30 @@ void TkalForm::applyStyle() {
     }
 }
 
-bool TkalForm::titleBarCustom() const { return titleBar_->custom(); }
-void TkalForm::setTitleBarCustom(bool on) { titleBar_->setCustom(on); }
-bool TkalForm::titleBarVisible() const { return !titleBar_->isHidden(); }
+bool TkalForm::titleBarCustom() const {
+    return titleBar_->custom();
+}
+void TkalForm::setTitleBarCustom(bool on) {
+    titleBar_->setCustom(on);
+}
+bool TkalForm::titleBarVisible() const {
+    return !titleBar_->isHidden();
+}
 
 void TkalForm::setTitleBarVisible(bool on) {
     titleBar_->setVisible(on);
     layoutFrame();
 }
 
-bool TkalForm::titleBarDrawAppIcon() const { return titleBar_->drawAppIcon(); }
-void TkalForm::setTitleBarDrawAppIcon(bool on) { titleBar_->setDrawAppIcon(on); }
-QString TkalForm::caption() const { return titleBar_->caption(); }
+bool TkalForm::titleBarDrawAppIcon() const {
+    return titleBar_->drawAppIcon();
+}
+void TkalForm::setTitleBarDrawAppIcon(bool on) {
+    titleBar_->setDrawAppIcon(on);
+}
+QString TkalForm::caption() const {
+    return titleBar_->caption();
+}
 
 void TkalForm::setCaption(const QString& caption) {
     titleBar_->setCaption(caption);
@@ -180,8 +192,12 @@ void TkalForm::setMenuBarHeight(int height) {
     layoutFrame();
 }
 
-int TkalForm::roundCorner() const { return titleBar_->roundCorner(); }
-void TkalForm::setRoundCorner(int r) { titleBar_->setRoundCorner(r); }
+int TkalForm::roundCorner() const {
+    return titleBar_->roundCorner();
+}
+void TkalForm::setRoundCorner(int r) {
+    titleBar_->setRoundCorner(r);
+}
 
 void TkalForm::setPanelWidth(int width) {
     if (form_ != nullptr) {
@@ -420,8 +436,8 @@ bool TkalForm::handleMenuKey(QKeyEvent* event) {
     if (menuBar_ == nullptr || event->modifiers() != Qt::AltModifier || !form_->isActiveWindow()) {
         return false;
     }
-    const QString key = event->text().isEmpty() ? QKeySequence(event->key()).toString()
-                                                : event->text();
+    const QString key =
+        event->text().isEmpty() ? QKeySequence(event->key()).toString() : event->text();
     if (key.isEmpty()) {
         return false;
     }
