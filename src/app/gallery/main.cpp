@@ -41,12 +41,12 @@ QImage renderWindow(gallery::GalleryWindow* window, bool withMenu) {
     window->show();
     QTest::qWaitForWindowExposed(window);
     QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    image.setDevicePixelRatio(1);
+    const qreal ratio = image.devicePixelRatio();
     const QRegion mask = window->mask();
     if (!mask.isEmpty()) {
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
-                if (!mask.contains(QPoint(x, y))) {
+                if (!mask.contains(QPoint(int(x / ratio), int(y / ratio)))) {
                     image.setPixel(x, y, 0);
                 }
             }
@@ -64,8 +64,12 @@ QImage renderWindow(gallery::GalleryWindow* window, bool withMenu) {
     const QImage barImage = bar->grab().toImage();
     const QImage menuImage = menu->grab().toImage();
     const QPoint menuAt = menu->pos() - window->pos();
-    QImage canvas(std::max(image.width(), menuAt.x() + menuImage.width()),
-                  std::max(image.height(), menuAt.y() + menuImage.height()), QImage::Format_ARGB32);
+    const QSize logical = image.deviceIndependentSize().toSize();
+    const QSize menuSize = menuImage.deviceIndependentSize().toSize();
+    const QSize size(std::max(logical.width(), menuAt.x() + menuSize.width()),
+                     std::max(logical.height(), menuAt.y() + menuSize.height()));
+    QImage canvas(size * ratio, QImage::Format_ARGB32);
+    canvas.setDevicePixelRatio(ratio);
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
     painter.drawImage(0, 0, image);

@@ -8,6 +8,7 @@
 #include "skin/TkalTitleBar.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWindow>
@@ -55,7 +56,8 @@ TkalForm::TkalForm(QWidget* form) : QWidget(form) {
         form_->setWindowFlag(Qt::FramelessWindowHint, true);
         titleBar_->setCaption(form_->windowTitle());
         connect(form_, &QWidget::windowTitleChanged, titleBar_, &TkalTitleBar::setCaption);
-        form_->installEventFilter(this);
+        // One application filter sees the form's own events and those of
+        // every widget on it (edges, menu keys).
         qApp->installEventFilter(this);
     }
     setUIStyle(TkalUIStyle::DeepBlue);
@@ -64,7 +66,6 @@ TkalForm::TkalForm(QWidget* form) : QWidget(form) {
 TkalForm::~TkalForm() {
     if (form_ != nullptr) {
         qApp->removeEventFilter(this);
-        form_->removeEventFilter(this);
         form_->unsetCursor();
     }
 }
@@ -330,6 +331,15 @@ void TkalForm::resizeEvent(QResizeEvent* event) {
     }
 }
 
+void TkalForm::contextMenuEvent(QContextMenuEvent* event) {
+    if (popupMenu_ != nullptr) {
+        popupMenu_->popup(event->globalPos());
+        event->accept();
+        return;
+    }
+    QWidget::contextMenuEvent(event);
+}
+
 void TkalForm::paintBorder(QWidget* form) {
     QPainter painter(form);
     const int w = form->width();
@@ -344,7 +354,14 @@ bool TkalForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == form_) {
         switch (event->type()) {
             case QEvent::Paint:
-                paintBorder(form_);
+                // The form paints first, then the border goes over it.
+                if (!paintingForm_) {
+                    paintingForm_ = true;
+                    QCoreApplication::sendEvent(form_, event);
+                    paintingForm_ = false;
+                    paintBorder(form_);
+                    return true;
+                }
                 break;
             case QEvent::Resize:
                 layoutFrame();
@@ -353,7 +370,6 @@ bool TkalForm::eventFilter(QObject* watched, QEvent* event) {
             default:
                 break;
         }
-        return false;
     }
     if (form_ == nullptr || !watched->isWidgetType()) {
         return false;

@@ -7,6 +7,7 @@
 #include "skin/TkalMenus.h"
 #include "skin/TkalTitleBar.h"
 
+#include <QContextMenuEvent>
 #include <QScreen>
 
 #include <memory>
@@ -392,6 +393,78 @@ TEST(Form, MenuBarShowsTheMainMenuUnderTheTitle) {
 
     menu.addMenu("&View");
     EXPECT_EQ(bar->count(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Form, ControlBoxCanShowTheApplicationIcon) {
+    Window w(TkalUIStyle::DeepBlue);
+    showAndWait(w.form.get());
+    const int plainLeft = w.bar()->captionLeft();
+    EXPECT_EQ(plainLeft, w.bar()->controlBoxRect().width() + 5);  // offset 0 in DeepBlue
+    w.frame->setTitleBarDrawAppIcon(true);
+    EXPECT_EQ(w.bar()->captionLeft(), 21);
+    const int top = GetThemeInt(TkalUIStyle::DeepBlue, element::TitleBarButtonTopInt);
+    const QImage icon = namedPicture("MAINICON", 1).convertToFormat(QImage::Format_ARGB32);
+    const QImage bar = grabImage(w.bar());
+    int same = 0;
+    int opaque = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            if (qAlpha(icon.pixel(x, y)) == 255) {
+                ++opaque;
+                same += pixel(bar, 3 + x, top + y) == icon.pixelColor(x, y);
+            }
+        }
+    }
+    EXPECT_GT(opaque, 0);
+    EXPECT_EQ(same, opaque);
+    // The icon area still counts as the control box: a double click closes.
+    QTest::mouseDClick(w.bar(), Qt::LeftButton, {}, QPoint(10, top + 8));
+    EXPECT_FALSE(w.form->isVisible());
+}
+
+TEST(Form, AltWithAnAccessKeyOpensThatMenu) {
+    Window w(TkalUIStyle::WinXP);
+    TkalMainMenu menu;
+    menu.addMenu("&File")->addAction("&Open");
+    TkalPopupMenu* help = menu.addMenu("&Help");
+    help->addAction("&About");
+    w.frame->setMenu(&menu);
+    showAndWait(w.form.get());
+    w.form->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return w.form->isActiveWindow(); }));
+    QTest::keyClick(w.form.get(), Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(waitFor([&] { return help->isVisible(); }));
+    EXPECT_EQ(w.frame->menuBar()->openIndex(), 1);
+    help->hide();
+}
+
+TEST(Form, TopRowsOfTheBarSizeTheWindowInsteadOfMovingIt) {
+    Window w(TkalUIStyle::DeepBlue);
+    showAndWait(w.form.get());
+    const QRect before = w.form->geometry();
+    sendMouse(w.bar(), QEvent::MouseButtonPress, QPoint(150, 2), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(w.bar(), QEvent::MouseMove, QPoint(150, -28), Qt::NoButton, Qt::LeftButton);
+    sendMouse(w.bar(), QEvent::MouseButtonRelease, QPoint(150, -28), Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(waitFor([&] { return w.form->height() == before.height() + 30; }));
+    EXPECT_EQ(w.form->geometry().bottom(), before.bottom());
+    EXPECT_EQ(w.form->x(), before.x());
+}
+
+TEST(Form, RightClickShowsItsPopupMenu) {
+    Window w(TkalUIStyle::DeepBlue);
+    TkalPopupMenu popup;
+    popup.addAction("Something");
+    w.frame->setPopupMenu(&popup);
+    showAndWait(w.form.get());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(100, 100),
+                            w.frame->mapToGlobal(QPoint(100, 100)));
+    QApplication::sendEvent(w.frame, &event);
+    EXPECT_TRUE(waitFor([&] { return popup.isVisible(); }));
+    popup.hide();
 }
 
 }  // namespace
