@@ -74,4 +74,7 @@ std::string readThemeFileBytes(const std::filesystem::path& file);
 // holding a zero byte), or an empty string when it can.
 std::string entryNameProblem(std::string_view name);
 
+// A name as messages show it: bytes outside printable ASCII as \xNN.
+std::string printableName(std::string_view name);
+
 }  // namespace varnel::theme
