@@ -167,6 +167,12 @@ ThemeData parseThemeFile(std::string_view bytes) {
 }
 
 std::string readThemeFileBytes(const std::filesystem::path& file) {
+    // Devices and FIFOs are refused before opening them; the check after the
+    // open covers a file swapped in between.
+    struct stat before {};
+    if (::stat(file.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+        throw FileError(file, "not a regular file");
+    }
     // Non-blocking, so that opening a FIFO nobody writes to returns at once.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {

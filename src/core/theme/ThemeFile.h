@@ -15,6 +15,7 @@ enum class EntryKind : std::uint8_t { Image = 0, Integer = 1, Boolean = 2, Text 
 
 // Compares entry names without regard to letter case, as every lookup does.
 struct CaseInsensitiveLess {
+    using is_transparent = void;  // lets maps find names without a copy
     bool operator()(std::string_view a, std::string_view b) const;
 };
 
