@@ -104,24 +104,21 @@ void macTitleButton(QPainter& p, const QRectF& frame, Glyph g, State s) {
 }
 
 void macFormTile(QPainter& p, const QRectF& r) {
-    // Pinstripes, one pale and one grey line, with a touch of brushing.
-    paintRows(p, r, [&](double y, int) {
-        const int line = int(std::floor(y));
-        return (line % 2 == 0) ? QColor(0xed, 0xed, 0xed) : QColor(0xe1, 0xe1, 0xe1);
-    });
+    // Brushed metal around E7E7E7: each device row a streak of its own
+    // brightness, broken up along its length by a finer grain. The tile is
+    // small, so the pattern wraps within it and tiles without a seam.
     const double scale = deviceScale(p);
     const int cols = int(std::lround(r.width() * scale));
     const int rows = int(std::lround(r.height() * scale));
-    for (int y = 0; y < rows; ++y)
+    for (int y = 0; y < rows; ++y) {
+        const int streak = int(std::lround((grain(0, y, 21) * 2 - 1) * 3));
         for (int x = 0; x < cols; ++x) {
-            const double n = grain(x % cols, y, 5);
-            if (n > 0.8)
-                p.fillRect(QRectF(r.left() + x / scale, r.top() + y / scale, 1 / scale, 1 / scale),
-                           QColor(255, 255, 255, 60));
-            else if (n < 0.2)
-                p.fillRect(QRectF(r.left() + x / scale, r.top() + y / scale, 1 / scale, 1 / scale),
-                           QColor(0, 0, 0, 10));
+            const int fibre = int(std::lround((grain(x, y, 22) * 2 - 1) * 2));
+            const int v = 0xe7 + streak + fibre;
+            p.fillRect(QRectF(r.left() + x / scale, r.top() + y / scale, 1 / scale, 1 / scale),
+                       QColor(v, v, v));
         }
+    }
 }
 
 void macMenuBar(QPainter& p, const QRectF& r) {

@@ -50,6 +50,8 @@
 #include "skin/art/ArtLooks.h"
 
 #include <QHash>
+#include <QMutex>
+#include <QPair>
 
 #include <array>
 #include <functional>
@@ -182,7 +184,7 @@ const Sheet* findSheet(const QString& name) {
 
 }  // namespace
 
-QImage renderResource(const QString& name, int scale) {
+QImage art::drawResource(const QString& name, int scale) {
     const Sheet* sheet = findSheet(name);
     if (!sheet || scale < 1)
         return {};
@@ -201,6 +203,21 @@ QImage renderResource(const QString& name, int scale) {
         p.restore();
     }
     p.end();
+    return image;
+}
+
+QImage renderResource(const QString& name, int scale) {
+    // The art never changes while the program runs, and every widget that
+    // applies a style asks for its pictures again; keep what was drawn.
+    static QMutex mutex;
+    static QHash<QPair<QString, int>, QImage> drawn;
+    const QMutexLocker lock(&mutex);
+    const auto key = qMakePair(name, scale);
+    if (auto it = drawn.constFind(key); it != drawn.constEnd())
+        return *it;
+    QImage image = art::drawResource(name, scale);
+    if (!image.isNull())
+        drawn.insert(key, image);
     return image;
 }
 

@@ -24,17 +24,94 @@ struct WindowLook {
     int leftOffset, rightOffset, buttonTop;
     QColor captionColour;
     const char* tile;
+    // Menus: side bar, background, selected border, selected background,
+    // selected text.
+    QColor side, menu, selBorder, selFill, selText;
 };
+
+const QColor kBarGrey(0xd6, 0xd3, 0xce);
 
 const WindowLook kWindows[] = {
     {"MACOS", QColor(0xe7, 0xe7, 0xe7), QColor(0x7f, 0x7f, 0x7f), 1, 3, -2, 4, Qt::black,
-     "MACOS_FORM_BACKGROUND"},
-    {"WINXP", QColor(0xef, 0xeb, 0xde), QColor(0x00, 0x2c, 0xc8), 3, 2, -2, 5, Qt::white, nullptr},
-    {"DEEPBLUE", QColor(0xe8, 0xe8, 0xe8), Qt::black, 1, 0, 0, 2, Qt::white, nullptr},
+     "MACOS_FORM_BACKGROUND", Qt::black, Qt::black, QColor(0x39, 0x73, 0xc4),
+     QColor(0x39, 0x73, 0xc4), Qt::white},
+    {"WINXP", QColor(0xef, 0xeb, 0xde), QColor(0x00, 0x2c, 0xc8), 3, 2, -2, 5, Qt::white, nullptr,
+     kBarGrey, Qt::white, QColor(0x31, 0x69, 0xc6), QColor(0xc6, 0xd3, 0xef), Qt::black},
+    {"DEEPBLUE", QColor(0xe8, 0xe8, 0xe8), Qt::black, 1, 0, 0, 2, Qt::white, nullptr, kBarGrey,
+     Qt::white, QColor(0x44, 0x4a, 0xa0), QColor(0x44, 0x4a, 0xa0), Qt::white},
     {"PROTEIN", QColor(0xfb, 0xfb, 0xfb), Qt::black, 1, 0, 0, 2, Qt::white,
-     "PROTEIN_FORM_BACKGROUND"},
-    {"BLUEGLASS", QColor(0xe7, 0xe7, 0xe7), Qt::black, 1, 4, -3, 6, Qt::white, nullptr},
+     "PROTEIN_FORM_BACKGROUND", kBarGrey, Qt::white, QColor(0x2d, 0x30, 0xc4),
+     QColor(0x2d, 0x30, 0xc4), Qt::white},
+    {"BLUEGLASS", QColor(0xe7, 0xe7, 0xe7), Qt::black, 1, 4, -3, 6, Qt::white, nullptr, kBarGrey,
+     QColor(0xe7, 0xe7, 0xe7), QColor(0x5e, 0x5e, 0xec), QColor(0x5e, 0x5e, 0xec), Qt::white},
 };
+
+bool isMac(const WindowLook& w) {
+    return QLatin1String(w.prefix) == QLatin1String("MACOS");
+}
+
+// A menu bar under the title and an open menu, drawn by the menu rules: the
+// MacOS pictures stretched under items, elsewhere side bar and colours.
+void mockMenus(QPainter& painter, const WindowLook& w, int scale, int x0, int top, int width) {
+    QFont font("DejaVu Sans");
+    font.setPixelSize(12);
+    painter.setFont(font);
+    const QRect bar(x0, top, width, 22);
+    if (isMac(w))
+        painter.drawImage(bar, renderResource("MACOS_MENU_BAR", scale));
+    else
+        painter.fillRect(bar, w.background);
+    const QRect fileItem(x0 + 4, top, 40, 22);
+    if (isMac(w)) {
+        painter.drawImage(fileItem, renderResource("MACOS_MENU_SELECT", scale));
+    } else {
+        painter.fillRect(fileItem, w.selFill);
+        painter.setPen(w.selBorder);
+        painter.drawRect(fileItem.adjusted(0, 0, -1, -1));
+    }
+    painter.setPen(w.selText);
+    painter.drawText(fileItem, Qt::AlignCenter, "File");
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(x0 + 48, top, 44, 22), Qt::AlignCenter, "Help");
+
+    const int itemH = isMac(w) ? 20 : 21, sepH = isMac(w) ? 12 : 5, menuW = 150, side = 26;
+    const char* items[] = {"Add files...", "Fade in", "-", "Exit"};
+    int y = top + 22;
+    const int mx = x0 + 4;
+    for (int i = 0; i < 4; ++i) {
+        const bool sep = QLatin1String(items[i]) == QLatin1String("-");
+        const int h = sep ? sepH : itemH;
+        const QRect r(mx, y, menuW, h);
+        const bool selected = i == 0;
+        const QImage macBar = renderResource("MACOS_MENU_BAR", scale);
+        const QImage macSel = renderResource("MACOS_MENU_SELECT", scale);
+        if (isMac(w)) {
+            const QImage& src = selected ? macSel : macBar;
+            painter.drawImage(r, src, QRect(0, 0, scale, (sep ? 12 : 20) * scale));
+        } else if (selected) {
+            painter.fillRect(r, w.selFill);
+            painter.setPen(w.selBorder);
+            painter.drawRect(r.adjusted(0, 0, -1, -1));
+        } else {
+            painter.fillRect(QRect(mx, y, side, h), w.side);
+            painter.fillRect(QRect(mx + side, y, menuW - side, h), w.menu);
+            if (sep) {
+                painter.setPen(QColor(0x84, 0x82, 0x84));
+                painter.drawLine(mx + side + 4, y + 2, mx + menuW - 2, y + 2);
+            }
+        }
+        if (!sep) {
+            painter.setPen(selected ? w.selText : Qt::black);
+            painter.drawText(QRect(mx + side + 4, y + 4, menuW, h - 4),
+                             Qt::AlignLeft | Qt::AlignTop, items[i]);
+        }
+        if (i == 1)
+            painter.drawImage(QPoint(mx + 4, y + 3), renderResource("MENU_CHECKED", scale));
+        y += h;
+    }
+    painter.setPen(Qt::black);
+    painter.drawRect(QRect(mx, top + 22, menuW, y - top - 22).adjusted(0, 0, -1, -1));
+}
 
 QImage frame(const QString& name, int index, int scale) {
     const auto shape = sheetShape(name);
@@ -67,7 +144,7 @@ QImage mockWindow(const WindowLook& w, int scale, bool hovered) {
     const QImage left = renderResource(p + "_TITLE_LEFT", scale);
     const QImage client = renderResource(p + "_TITLE_CLIENT", scale);
     const QImage right = renderResource(p + "_TITLE_RIGHT", scale);
-    const int width = 300, height = 150;
+    const int width = 300, height = 172;
     const int titleH = left.height() / scale;
     QImage image(width * scale, height * scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
@@ -111,7 +188,7 @@ QImage mockWindow(const WindowLook& w, int scale, bool hovered) {
     painter.translate(-barX, 0);
 
     // A few controls on the background.
-    const int y0 = titleH + 12;
+    const int y0 = titleH + 22 + 12;
     threeSlice(painter, QRect(12, y0, 80, 23), frame(p + "_BUTTON", hovered ? 1 : 0, scale), 5);
     painter.setFont(QFont("DejaVu Sans", -1));
     QFont plain("DejaVu Sans");
@@ -131,6 +208,10 @@ QImage mockWindow(const WindowLook& w, int scale, bool hovered) {
     painter.drawImage(QPoint(80, y0 + 60), frame(p + "_TRACKBAR_SLIDER", hovered ? 1 : 0, scale));
     painter.drawImage(QPoint(230, y0 + 58), frame(p + "_TAB", 2, scale));
     painter.drawImage(QPoint(254, y0 + 58), frame(p + "_TAB", hovered ? 1 : 0, scale));
+    if (hovered)
+        mockMenus(painter, w, scale, barX, titleH, barW);
+    else if (isMac(w))
+        painter.drawImage(QRect(barX, titleH, barW, 22), renderResource("MACOS_MENU_BAR", scale));
     return image;
 }
 
@@ -150,7 +231,7 @@ QImage contactSheet(const QStringList& names, const WindowLook* window) {
         rows.emplace_back(n, renderResource(n, 1));
     int width = 700, height = 10;
     if (window)
-        height += 2 * 150 + 2 * 300 + 30;
+        height += 2 * 172 + 2 * 344 + 30;
     for (const auto& [n, img] : rows) {
         width = std::max(width, img.width() * zoom + 20);
         height += img.height() * zoom + 24;
@@ -168,11 +249,11 @@ QImage contactSheet(const QStringList& names, const WindowLook* window) {
         QImage hover = mockWindow(*window, 1, true);
         painter.drawImage(QPoint(10, y), rest);
         painter.drawImage(QPoint(330, y), hover);
-        y += 160;
+        y += 182;
         QImage sharp = mockWindow(*window, 2, false);
         sharp.setDevicePixelRatio(1);
         painter.drawImage(QPoint(10, y), sharp);
-        y += 310;
+        y += 354;
     }
     for (const auto& [n, img] : rows) {
         painter.setPen(Qt::white);
@@ -206,6 +287,21 @@ TEST(SkinArtContactSheet, ComposesEveryStyle) {
             ASSERT_TRUE(sheet.save(QString::fromLocal8Bit(dump) + "/" + w.prefix + ".png"));
         }
     }
+    // All looks side by side: at rest, and with the mouse over a button and a menu open.
+    QImage looks(640, 10 + 5 * 182, QImage::Format_RGB32);
+    looks.fill(QColor(0x60, 0x66, 0x70));
+    {
+        QPainter painter(&looks);
+        int y = 10;
+        for (const WindowLook& w : kWindows) {
+            painter.drawImage(QPoint(10, y), mockWindow(w, 1, false));
+            painter.drawImage(QPoint(330, y), mockWindow(w, 1, true));
+            y += 182;
+        }
+    }
+    if (!dump.isEmpty())
+        ASSERT_TRUE(looks.save(QString::fromLocal8Bit(dump) + "/LOOKS.png"));
+
     const QImage rest = contactSheet(shared, nullptr);
     ASSERT_FALSE(rest.isNull());
     if (!dump.isEmpty())

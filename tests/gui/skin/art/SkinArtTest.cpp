@@ -15,6 +15,7 @@
 
 using varnel::skin::renderResource;
 using varnel::skin::resourceNames;
+using varnel::skin::art::drawResource;
 using varnel::skin::art::sheetShape;
 
 namespace {
@@ -161,9 +162,11 @@ TEST(SkinArt, FramesAreNeverBlank) {
 
 TEST(SkinArt, RenderingIsDeterministic) {
     for (const QString& name : resourceNames())
-        for (int scale : {1, 2})
-            EXPECT_EQ(renderResource(name, scale), renderResource(name, scale))
-                << name.toStdString();
+        for (int scale : {1, 2}) {
+            const QImage first = drawResource(name, scale);
+            EXPECT_EQ(first, drawResource(name, scale)) << name.toStdString();
+            EXPECT_EQ(first, renderResource(name, scale)) << name.toStdString();
+        }
 }
 
 // Stretching the client picture and setting the edges beside it must not show
