@@ -75,6 +75,8 @@ struct Sheet {
 };
 
 constexpr int kTitleClientWidth = 8;
+// Beyond this the pictures would only cost memory: no screen needs them larger.
+constexpr int kMaxScale = 8;
 
 // The title-bar button strip: six glyphs in three states each.
 void titleButtonStrip(QPainter& p, const Look& look, const QRectF& r, int index) {
@@ -186,7 +188,7 @@ const Sheet* findSheet(const QString& name) {
 
 QImage art::drawResource(const QString& name, int scale) {
     const Sheet* sheet = findSheet(name);
-    if (!sheet || scale < 1)
+    if (!sheet || scale < 1 || scale > kMaxScale)
         return {};
     const QSize frame = sheet->shape.frame;
     QImage image(frame.width() * sheet->shape.frames * scale, frame.height() * scale,

@@ -302,6 +302,30 @@ TEST(SkinArtContactSheet, ComposesEveryStyle) {
     if (!dump.isEmpty())
         ASSERT_TRUE(looks.save(QString::fromLocal8Bit(dump) + "/LOOKS.png"));
 
+    // The title-bar strips over their own title bars, enlarged, to judge the
+    // glyphs pixel by pixel.
+    QImage strips(4 * 380 + 20, 10 + 5 * (4 * 33 + 10), QImage::Format_RGB32);
+    strips.fill(QColor(0x60, 0x66, 0x70));
+    {
+        QPainter painter(&strips);
+        int y = 10;
+        for (const WindowLook& w : kWindows) {
+            const QString p = QString::fromLatin1(w.prefix);
+            const QImage strip = renderResource(p + "_TITLEBTN", 1);
+            const QImage client = renderResource(p + "_TITLE_CLIENT", 1);
+            QImage bar(strip.width() + 4, client.height(), QImage::Format_ARGB32_Premultiplied);
+            {
+                QPainter b(&bar);
+                b.drawImage(bar.rect(), client);
+                b.drawImage(QPoint(2, w.buttonTop), strip);
+            }
+            painter.drawImage(QRect(10, y, bar.width() * 4, bar.height() * 4), bar);
+            y += 4 * 33 + 10;
+        }
+    }
+    if (!dump.isEmpty())
+        ASSERT_TRUE(strips.save(QString::fromLocal8Bit(dump) + "/STRIPS.png"));
+
     const QImage rest = contactSheet(shared, nullptr);
     ASSERT_FALSE(rest.isNull());
     if (!dump.isEmpty())

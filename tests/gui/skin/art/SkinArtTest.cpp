@@ -126,7 +126,9 @@ TEST(SkinArt, UnknownNamesAndScalesGiveNullImages) {
     for (const char* name :
          {"", "DEEPBLUE_SCROLLBUTTON", "MACOS_TITLEBTN ", "macos_titlebtn", "FROMTHEMEFILE_BUTTON"})
         EXPECT_TRUE(renderResource(name).isNull()) << name;
-    EXPECT_TRUE(renderResource("MAINICON", 0).isNull());
+    for (int scale : {-1, 0, 9, 1 << 20})
+        EXPECT_TRUE(renderResource("MACOS_SCROLLBAR_BUTTON", scale).isNull()) << scale;
+    EXPECT_EQ(renderResource("MAINICON", 8).size(), QSize(128, 128));
 }
 
 TEST(SkinArt, StatesOfAStripLookDifferent) {
