@@ -61,19 +61,22 @@ void macTitleButton(QPainter& p, const QRectF& frame, Glyph g, State s) {
     const Gel gel = gelFor(g);
     QColor base = gel.base;
     if (s == State::Hover)
-        base = base.lighter(110);
+        base = base.lighter(118);
     if (s == State::Pressed)
-        base = base.darker(125);
+        base = base.darker(130);
 
     const QRectF ball = centredBox(frame, 13).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addEllipse(ball);
-
     p.setRenderHint(QPainter::Antialiasing, true);
-    // A faint groove around the ball sets it into the metal.
-    p.setPen(QPen(QColor(255, 255, 255, 150), 1));
     p.setBrush(Qt::NoBrush);
-    p.drawEllipse(ball.translated(0, 0.6));
+    if (s == State::Hover) {
+        // Under the mouse the bead is ringed with light.
+        p.setPen(QPen(withAlpha(base.lighter(150), 230), 1.5));
+        p.drawEllipse(ball.adjusted(-1.25, -1.25, 1.25, 1.25));
+    } else {
+        // A faint groove around the ball sets it into the metal.
+        p.setPen(QPen(QColor(255, 255, 255, 150), 1));
+        p.drawEllipse(ball.translated(0, 0.6));
+    }
     // Gel: darker under the gloss, a glow of light at the bottom.
     QRadialGradient glow(ball.center() + QPointF(0, ball.height() * 0.35), ball.width() * 0.7);
     glow.setColorAt(0, base.lighter(135));
@@ -92,8 +95,8 @@ void macTitleButton(QPainter& p, const QRectF& frame, Glyph g, State s) {
     p.drawPath(highlight);
 
     // The glyph hints at rest and shows fully under the mouse.
-    const bool quiet = s == State::Normal && g != Glyph::Help && g != Glyph::ControlBox;
-    const QColor ink = withAlpha(gel.glyph, quiet ? 80 : 235);
+    const bool alwaysShown = g == Glyph::Help || g == Glyph::ControlBox;
+    const QColor ink = withAlpha(gel.glyph, s != State::Normal ? 240 : alwaysShown ? 150 : 70);
     const QRectF box = centredBox(frame, 7);
     if (g == Glyph::Close)
         drawGlyph(p, g, box.adjusted(0.5, 0.5, -0.5, -0.5), ink, 1.4);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -233,4 +235,34 @@ TEST(SkinArt, ComboButtonsCarryAnArrowOnlyWhereTheComboDrawsNone) {
     };
     EXPECT_GT(darkInCentre("WINXP_COMBOBOX_BUTTON"), 5);
     EXPECT_EQ(darkInCentre("MACOS_COMBOBOX_BUTTON"), 0);
+}
+
+// Hover and pressed must be seen, not merely differ in a pixel: a share of the
+// frame changes clearly from one state to the next.
+TEST(SkinArt, TitleButtonStatesAreVisiblyDifferent) {
+    auto clearlyChanged = [](const QImage& a, const QImage& b) {
+        int changed = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                const int d =
+                    std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+                changed += d > 32;
+            }
+        return double(changed) / (a.width() * a.height());
+    };
+    for (const char* prefix : {"MACOS", "WINXP", "DEEPBLUE", "PROTEIN", "BLUEGLASS"}) {
+        const QImage strip =
+            renderResource(QString(prefix) + "_TITLEBTN").convertToFormat(QImage::Format_ARGB32);
+        for (int group = 0; group < 6; ++group) {
+            const QImage normal = frameOf(strip, 18, group * 3);
+            const QImage hover = frameOf(strip, 18, group * 3 + 1);
+            const QImage pressed = frameOf(strip, 18, group * 3 + 2);
+            EXPECT_GT(clearlyChanged(normal, hover), 0.1)
+                << prefix << " group " << group + 1 << " hover";
+            EXPECT_GT(clearlyChanged(hover, pressed), 0.1)
+                << prefix << " group " << group + 1 << " pressed";
+        }
+    }
 }
