@@ -266,3 +266,30 @@ TEST(SkinArt, TitleButtonStatesAreVisiblyDifferent) {
         }
     }
 }
+
+// Glyphs sit in the middle of their buttons: the ink of every frame balances
+// about the frame's vertical centre line. Protein's normal frames are bare
+// glyphs, so there the glyph alone is weighed.
+TEST(SkinArt, TitleButtonGlyphsAreCentred) {
+    for (const char* prefix : {"MACOS", "WINXP", "DEEPBLUE", "PROTEIN", "BLUEGLASS"}) {
+        for (int scale : {1, 2}) {
+            const QImage strip = renderResource(QString(prefix) + "_TITLEBTN", scale)
+                                     .convertToFormat(QImage::Format_ARGB32);
+            for (int i = 0; i < 18; ++i) {
+                const QImage f = frameOf(strip, 18, i);
+                double mass = 0, moment = 0;
+                for (int y = 0; y < f.height(); ++y)
+                    for (int x = 0; x < f.width(); ++x) {
+                        const QRgb c = f.pixel(x, y);
+                        // Weigh bright and dark ink alike against the middle grey.
+                        const double w = qAlpha(c) / 255.0 * (1 + std::abs(qGray(c) - 128) / 128.0);
+                        mass += w;
+                        moment += w * (x + 0.5);
+                    }
+                // A question mark leans a little to its hook; nothing leans more.
+                EXPECT_NEAR(moment / mass / scale, f.width() / 2.0 / scale, 0.75)
+                    << prefix << " at " << scale << "x, frame " << i + 1;
+            }
+        }
+    }
+}
