@@ -122,6 +122,39 @@ QImage frame(const QString& name, int index, int scale) {
     return f;
 }
 
+// A combo box as the skinned combo draws it: frame, button (a picture in
+// MacOS and WinXP, else flat with a separator) and the arrow (none in WinXP).
+void mockCombo(QPainter& painter, const WindowLook& w, int scale, const QRect& r) {
+    const QString p = QString::fromLatin1(w.prefix);
+    const QColor border = p == "MACOS"   ? QColor(0x7f, 0x7f, 0x7f)
+                          : p == "WINXP" ? QColor(0x68, 0x68, 0x68)
+                                         : Qt::black;
+    painter.fillRect(r, Qt::white);
+    painter.setPen(border);
+    painter.drawRect(r.adjusted(0, 0, -1, -1));
+    const QRect button(r.right() - 17, r.top() + 2, 16, r.height() - 4);
+    if (p == "MACOS" || p == "WINXP") {
+        painter.drawImage(button, renderResource(p + "_COMBOBOX_BUTTON", scale));
+    } else {
+        painter.fillRect(button, w.background);
+        painter.drawLine(button.left() - 1, button.top() - 1, button.left() - 1,
+                         button.bottom() + 1);
+    }
+    if (p != "WINXP") {
+        const int x = button.left() + button.width() / 2 - 3, y = r.height() / 2 + r.top();
+        const QPointF arrow[] = {QPointF(x, y), QPointF(x + 6, y), QPointF(x + 3, y + 3)};
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawPolygon(arrow, 3);
+        painter.setBrush(Qt::NoBrush);
+    }
+    QFont font("DejaVu Sans");
+    font.setPixelSize(12);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(r.adjusted(4, 0, -20, 0), Qt::AlignVCenter | Qt::AlignLeft, "MP3");
+}
+
 // Draws `image` over `target` keeping `cap` logical pixels at either end and
 // stretching the middle, as the widgets do with bars and buttons.
 void threeSlice(QPainter& painter, const QRect& target, const QImage& image, int cap) {
@@ -198,8 +231,6 @@ QImage mockWindow(const WindowLook& w, int scale, bool hovered) {
     painter.drawText(QRect(12, y0, 80, 23), Qt::AlignCenter, "Convert");
     painter.drawImage(QPoint(110, y0 + 5), frame(p + "_CHECKBOX", 4, scale));
     painter.drawText(QPoint(128, y0 + 16), "Fade in");
-    painter.drawImage(QPoint(190, y0 + 5), frame(p + "_RADIOBUTTON", 4, scale));
-    painter.drawText(QPoint(208, y0 + 16), "MP3");
     const QImage track = frame(p + "_PROGRESSBAR", 0, scale);
     const QImage fill = frame(p + "_PROGRESSBAR", 1, scale);
     threeSlice(painter, QRect(12, y0 + 36, 270, 16), track, 3);
@@ -208,6 +239,7 @@ QImage mockWindow(const WindowLook& w, int scale, bool hovered) {
     painter.drawImage(QPoint(80, y0 + 60), frame(p + "_TRACKBAR_SLIDER", hovered ? 1 : 0, scale));
     painter.drawImage(QPoint(230, y0 + 58), frame(p + "_TAB", 2, scale));
     painter.drawImage(QPoint(254, y0 + 58), frame(p + "_TAB", hovered ? 1 : 0, scale));
+    mockCombo(painter, w, scale, QRect(200, y0 + 2, 88, 21));
     if (hovered)
         mockMenus(painter, w, scale, barX, titleH, barW);
     else if (isMac(w))
