@@ -1,6 +1,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "settings/SettingsPages.h"
 #include "settings/SettingsWidgets.h"
@@ -45,10 +46,20 @@ Mp3FilterPage::Mp3FilterPage(QWidget* parent)
     lowWidth_ = makeHzField("udLFiltW", 750, this);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(filterGroup("HighPass Filter", highOn_, highFrequency_, highWidthCaption_,
-                                  highWidth_, this));
-    layout->addWidget(
-        filterGroup("LowPass Filter", lowOn_, lowFrequency_, lowWidthCaption_, lowWidth_, this));
+    QGroupBox* high = filterGroup("HighPass Filter", highOn_, highFrequency_, highWidthCaption_,
+                                  highWidth_, this);
+    QGroupBox* low =
+        filterGroup("LowPass Filter", lowOn_, lowFrequency_, lowWidthCaption_, lowWidth_, this);
+    // The number fields of both groups line up.
+    int captions = 0;
+    for (QWidget* caption :
+         std::initializer_list<QWidget*>{highOn_, highWidthCaption_, lowOn_, lowWidthCaption_}) {
+        captions = std::max(captions, caption->sizeHint().width());
+    }
+    for (QGroupBox* group : {high, low}) {
+        static_cast<QGridLayout*>(group->layout())->setColumnMinimumWidth(0, captions);
+        layout->addWidget(group);
+    }
     layout->addStretch();
 
     connect(highOn_, &QCheckBox::toggled, this, [this] { updateEnabled(); });

@@ -41,11 +41,16 @@ QLineEdit* fieldOf(QSpinBox* upDown) {
 }
 
 QLabel* addRow(QGridLayout* grid, const QString& caption, QWidget* control) {
-    const int row = grid->rowCount();
+    // An empty grid already counts one row.
+    int row = 0;
+    while (grid->itemAtPosition(row, 0) || grid->itemAtPosition(row, 1)) {
+        ++row;
+    }
     auto* label = new QLabel(caption);
     label->setBuddy(control);
     grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    grid->addWidget(control, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    // The controls of one form share the width of the widest.
+    grid->addWidget(control, row, 1);
     return label;
 }
 

@@ -173,6 +173,10 @@ void Tfm_set::ShowSettingsPage(int node) {
     if (node < 0 || node >= static_cast<int>(nodePages_.size())) {
         return;
     }
+    // The tree shows which node the page belongs to, however it was chosen.
+    if (currentNode() != node) {
+        tree_->setCurrentItem(nodeItem(node));
+    }
     SettingsPage* page = nodePages_[static_cast<std::size_t>(node)];
     heading_->setText(page->heading());
     stack_->setCurrentWidget(page);
