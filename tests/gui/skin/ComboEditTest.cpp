@@ -52,6 +52,11 @@ TEST(Combo, FrameButtonAndArrowPerStyle) {
         EXPECT_EQ(pixel(image, 1, 12), c.combo->faceColor());
 
         const QRect button = c.combo->buttonRect();
+        // The frame runs on, unbroken, around the button.
+        EXPECT_EQ(pixel(image, button.center().x(), 0), border);
+        EXPECT_EQ(pixel(image, button.center().x(), 23), border);
+        EXPECT_EQ(pixel(image, button.center().x(), 1), c.combo->faceColor());
+        EXPECT_EQ(button.right(), 139 - 2);
         const QPolygon triangle = geometry::comboArrow(button, c.combo->height());
         const QRect arrowArea = triangle.boundingRect();
         const int arrowPixels = countColour(image, arrowArea, arrow);
