@@ -331,7 +331,9 @@ void TkalTitleBar::paintEvent(QPaintEvent*) {
 
     const QFontMetrics metrics(font());
     painter.setPen(active_ ? captionColor_ : QColor(0xA0, 0xA0, 0xA0));
-    const int top = (bandHeight_ - metrics.height()) / 2 + captionTop_;
+    // A theme file without a button strip gives no band: centre on the bar.
+    const int band = bandHeight_ > 0 ? bandHeight_ : height();
+    const int top = (band - metrics.height()) / 2 + std::max(captionTop_, 0);
     painter.drawText(captionLeft(), top + metrics.ascent(), drawnCaption());
 
     if (style_ != TkalUIStyle::WinXP && roundCorner_ != 0 && onSkinnedForm()) {

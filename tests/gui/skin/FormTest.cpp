@@ -168,6 +168,27 @@ TEST(Form, HoverAndPressedPicturesDiffer) {
     EXPECT_FALSE(w.form->isVisible());
 }
 
+// A title bar on no skinned frame, which never outlines its corners.
+std::unique_ptr<TkalTitleBar> loneBar(TkalUIStyle style, int width) {
+    auto bar = std::make_unique<TkalTitleBar>();
+    bar->setUIStyle(style);
+    bar->resize(width, bar->height());
+    return bar;
+}
+
+// The top-left and top-right 8 x 8 pixels of a bar.
+std::vector<QRgb> cornerPixels(TkalTitleBar* bar) {
+    const QImage image = grabImage(bar);
+    std::vector<QRgb> pixels;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            pixels.push_back(image.pixel(x, y));
+            pixels.push_back(image.pixel(image.width() - 1 - x, y));
+        }
+    }
+    return pixels;
+}
+
 TEST(Form, TopCornersAreRoundedByTheMaskAndWinXPDrawsNoOutline) {
     {
         Window w(TkalUIStyle::WinXP);
@@ -179,17 +200,9 @@ TEST(Form, TopCornersAreRoundedByTheMaskAndWinXPDrawsNoOutline) {
         EXPECT_TRUE(mask.contains(QPoint(200, 0)));
         EXPECT_TRUE(mask.contains(QPoint(0, 299)));
         EXPECT_TRUE(mask.contains(QPoint(399, 299)));
-        // WinXP: the bar's own picture at the corner, no outline colour over it.
-        const QImage plain = grabImage(w.bar());
-        QImage left;
-        LoadThemeImage(TkalUIStyle::WinXP, element::TitleBarLeftImage, &left);
-        const QColor outline = bgr(GetThemeColor(TkalUIStyle::WinXP, element::FormBorderColor));
-        for (int y = 0; y < 3; ++y) {
-            if (qAlpha(left.pixel(6, y)) == 255) {
-                EXPECT_EQ(pixel(plain, 6, y), left.pixelColor(6, y));
-            }
-        }
-        (void)outline;
+        // WinXP draws no outline: its corners look as on a bar of no frame.
+        EXPECT_EQ(cornerPixels(w.bar()),
+                  cornerPixels(loneBar(TkalUIStyle::WinXP, w.bar()->width()).get()));
     }
     {
         Window w(TkalUIStyle::BlueGlass);
@@ -197,6 +210,8 @@ TEST(Form, TopCornersAreRoundedByTheMaskAndWinXPDrawsNoOutline) {
         EXPECT_EQ(w.frame->roundCorner(), 11);
         EXPECT_FALSE(w.form->mask().contains(QPoint(0, 0)));
         // BlueGlass outlines its round corners in the border colour.
+        EXPECT_NE(cornerPixels(w.bar()),
+                  cornerPixels(loneBar(TkalUIStyle::BlueGlass, w.bar()->width()).get()));
         const QImage bar = grabImage(w.bar());
         int dark = 0;
         for (int x = 0; x < 8; ++x) {
