@@ -232,3 +232,31 @@ TEST(FileTheme, ExportedStylesDrawLikeTheBuiltInOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileTheme, ThemeLackingTheFramesElementsStillGivesAWorkingWindow) {
+    Folder f;
+    TkalFileTheme theme;
+    theme.setThemeFile(f.write("sparse.theme", smallTheme(0x0000FF)));
+    QWidget form;
+    auto* frame = new TkalForm(&form);
+    frame->setFileTheme(&theme);
+    frame->setUIStyle(TkalUIStyle::FromThemeFile);
+    frame->setCaption("Sparse");
+    form.resize(300, 200);
+    showAndWait(&form);
+    TkalTitleBar* bar = frame->titleBar();
+    EXPECT_EQ(frame->borderWidth(), 0);  // -1 from the file reads as no border
+    EXPECT_EQ(frame->borderColor(), bgr(0x123456));
+    EXPECT_GT(bar->height(), 0);
+    EXPECT_EQ(bar->drawnCaption(), "Sparse");
+    for (TkalTitleBarButton* b : bar->buttons()) {
+        EXPECT_TRUE(b->picNormal().isNull());  // nothing to draw, nothing to hit
+    }
+    EXPECT_EQ(bar->buttonAt(QPoint(295, 10)), -1);
+    const QImage image = grabImage(&form);
+    EXPECT_EQ(image.size(), QSize(300, 200));
+}
+
+}  // namespace
