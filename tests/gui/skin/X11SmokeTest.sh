@@ -1,6 +1,7 @@
 #!/bin/sh
 # The gallery under a real X server and window manager: maximize and restore
-# by double-clicking the title bar, open a menu, close with the close button.
+# by double-clicking the title bar, drag it, resize from the right edge, open a
+# menu, close with the close button.
 # Judged by window geometry and by pixels of screenshots of the screen.
 # Usage: X11SmokeTest.sh GALLERY [SCREENSHOT_DIR]. Exits 77 (skipped) when
 # xvfb-run, openbox, xdotool or ImageMagick's import are missing.
@@ -69,6 +70,47 @@ sleep 1.5
 restored=$(geometry)
 echo "restored: $restored"
 [ "$restored" = "$normal" ] || fail "not restored: $restored, was $normal"
+
+# Dragging the title bar moves the window (through the window manager).
+xdotool mousemove --window "$wid" 150 12 mousedown 1
+sleep 0.2
+for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove_relative -- 10 5
+    sleep 0.05
+done
+xdotool mouseup 1
+sleep 1
+moved=$(geometry)
+echo "dragged: $moved"
+# The drag starts once the mouse has gone a few pixels; the rest is followed.
+set -- $moved
+mx=$1
+my=$2
+set -- $normal
+dx=$((mx - $1))
+dy=$((my - $2))
+[ $dx -ge 80 ] && [ $dx -le 100 ] && [ $dy -ge 40 ] && [ $dy -le 50 ] && [ "$3 $4" = "420 300" ] ||
+    fail "dragging by 100,50 moved the window by $dx,$dy: $moved"
+xdotool windowmove "$wid" "$1" "$2"
+sleep 1
+restored=$(geometry)
+
+# The right edge resizes the window.
+xdotool mousemove --window "$wid" 418 150 mousedown 1
+sleep 0.2
+for step in 1 2 3 4 5; do
+    xdotool mousemove_relative -- 10 0
+    sleep 0.05
+done
+xdotool mouseup 1
+sleep 1
+resized=$(geometry)
+echo "resized: $resized"
+set -- $resized
+[ "$3" -ge 460 ] && [ "$3" -le 470 ] && [ "$4" = 300 ] || fail "the right edge did not resize: $resized"
+xdotool windowsize "$wid" 420 300
+sleep 1
+restored=$(geometry)
 
 # The File menu under the menu bar: the title bar is 29 pixels high.
 set -- $restored
