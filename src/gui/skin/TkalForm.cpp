@@ -213,7 +213,8 @@ void TkalForm::setPanelHeight(int height) {
 }
 
 void TkalForm::setFormPanel(QWidget* panel) {
-    if (panel == this) {
+    // The frame itself, or the form it sits on, cannot be its own content.
+    if (panel == this || (panel != nullptr && panel->isAncestorOf(this))) {
         showSkinMessage(this, QStringLiteral("Sorry, you can't select the Form assign to "
                                              "FormPanel property"));
         return;

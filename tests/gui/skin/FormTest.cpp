@@ -340,6 +340,9 @@ TEST(Form, CollectionsRefuseASecondControlBoxOrClientSection) {
     EXPECT_EQ(w.frame->formPanel(), nullptr);
     EXPECT_EQ(messages.texts.value(2),
               "Sorry, you can't select the Form assign to FormPanel property");
+    w.frame->setFormPanel(w.form.get());
+    EXPECT_EQ(w.frame->formPanel(), nullptr);
+    EXPECT_EQ(messages.texts.size(), 4);
 
     EXPECT_THROW(TkalForm second(w.form.get()), std::logic_error);
     EXPECT_EQ(w.frame->parent(), w.form.get());
