@@ -54,6 +54,9 @@ TkalForm::TkalForm(QWidget* form) : QWidget(form) {
         form_->setMinimumSize(125, 50);
         sizeable_ = form_->minimumSize() != form_->maximumSize();
         form_->setWindowFlag(Qt::FramelessWindowHint, true);
+        // Hovering the border shows the sizing cursors.
+        form_->setMouseTracking(true);
+        setMouseTracking(true);
         titleBar_->setCaption(form_->windowTitle());
         connect(form_, &QWidget::windowTitleChanged, titleBar_, &TkalTitleBar::setCaption);
         // One application filter sees the form's own events and those of
