@@ -275,6 +275,10 @@ TEST(Form, EdgesResizeTheWindow) {
     // The right edge: a press there is the frame's, not the content's.
     QWidget* target = w.frame;
     const QPoint onEdge = target->mapFrom(w.form.get(), QPoint(397, 150));
+    sendMouse(target, QEvent::MouseMove, onEdge, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(w.form->cursor().shape(), Qt::SizeHorCursor);
+    sendMouse(target, QEvent::MouseMove, QPoint(100, 100), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(w.form->cursor().shape(), Qt::ArrowCursor);
     sendMouse(target, QEvent::MouseButtonPress, onEdge, Qt::LeftButton, Qt::LeftButton);
     sendMouse(target, QEvent::MouseMove, onEdge + QPoint(50, 0), Qt::NoButton, Qt::LeftButton);
     sendMouse(target, QEvent::MouseButtonRelease, onEdge + QPoint(50, 0), Qt::LeftButton,
@@ -483,6 +487,30 @@ TEST(Form, RightClickShowsItsPopupMenu) {
     QApplication::sendEvent(w.frame, &event);
     EXPECT_TRUE(waitFor([&] { return popup.isVisible(); }));
     popup.hide();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Form, CaptionOfAnInactiveWindowIsGrey) {
+    Window w(TkalUIStyle::DeepBlue);
+    w.frame->setCaption("IIIIIIIIII");
+    showAndWait(w.form.get());
+    auto brightest = [&] {
+        const QImage image = grabImage(w.bar());
+        int best = 0;
+        for (int y = 0; y < w.bar()->height(); ++y) {
+            for (int x = w.bar()->captionLeft(); x < w.bar()->captionLeft() + 60; ++x) {
+                best = std::max(best, qGray(image.pixel(x, y)));
+            }
+        }
+        return best;
+    };
+    EXPECT_EQ(brightest(), 255);  // white on the dark bar
+    w.bar()->setWindowActive(false);
+    EXPECT_LT(brightest(), 200);
+    EXPECT_GT(brightest(), 120);
 }
 
 }  // namespace
