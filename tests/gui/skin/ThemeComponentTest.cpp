@@ -260,3 +260,36 @@ TEST(FileTheme, ThemeLackingTheFramesElementsStillGivesAWorkingWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileTheme, ShippedExampleHoldsEveryElement) {
+    TkalFileTheme theme;
+    theme.setThemeFile(QStringLiteral(VARNEL_SOURCE_DIR "/data/themes/Example.theme"));
+    ASSERT_TRUE(theme.IsLoaded());
+    for (int e = 1; e <= kElementCount; ++e) {
+        SCOPED_TRACE(elementKey(e).toStdString());
+        switch (elementKind(e)) {
+            case ElementKind::Image: {
+                QImage image;
+                theme.GetImage(e, &image);
+                EXPECT_FALSE(image.isNull());
+                break;
+            }
+            case ElementKind::Integer:
+            case ElementKind::Color:
+                EXPECT_NE(theme.GetInt(e), -1);
+                break;
+            case ElementKind::Boolean:
+                break;
+        }
+    }
+    QImage strip;
+    theme.GetImage(element::TitleBarButtonImage, &strip);
+    EXPECT_EQ(strip.size(), QSize(342, 19));
+    // Colours of its own, not BlueGlass's.
+    EXPECT_NE(theme.GetColor(element::FormBorderColor),
+              GetThemeColor(TkalUIStyle::BlueGlass, element::FormBorderColor));
+}
+
+}  // namespace
