@@ -296,7 +296,13 @@ void TSkin::Impl::paintObject(QPainter& painter, int index, qreal dpr) {
             if (!text.isEmpty()) {
                 painter.setFont(skinFont(d.style, QString::fromStdString(desc->font)));
                 painter.setPen(skinColour(d.style.colour));
-                painter.drawText(r, skinAlignment(d.style.align) | Qt::TextSingleLine, text);
+                QRect area = r;
+                if (d.style.align == skinfile::Align::Right) {
+                    area.setRight(area.right() - d.style.indent);
+                } else if (d.style.align == skinfile::Align::Left) {
+                    area.setLeft(area.left() + d.style.indent);
+                }
+                painter.drawText(area, skinAlignment(d.style.align) | Qt::TextSingleLine, text);
             }
             break;
         }

@@ -333,6 +333,8 @@ bool Parser::styleKey(const Entry& e, TextStyle& style) const {
         } else {
             fail(e, "align: " + quoted(e.value) + " is not left, center or right");
         }
+    } else if (e.key == "indent") {
+        style.indent = number(e, e.value, 0, SkinLimits::maxFormSide);
     } else if (e.key == "weight") {
         if (e.value != "normal" && e.value != "bold") {
             fail(e, "weight: " + quoted(e.value) + " is not normal or bold");
