@@ -4,6 +4,7 @@
 #include <QBitmap>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
@@ -22,6 +23,15 @@ namespace {
 
 QRect toQRect(const skinfile::Rect& r) {
     return {r.x, r.y, r.width, r.height};
+}
+
+// The pixel ratio of what is painted on: also right when a widget is
+// rendered into a picture of another ratio.
+qreal pixelRatio(QPainter& painter) {
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device =
+        engine && engine->paintDevice() ? engine->paintDevice() : painter.device();
+    return device->devicePixelRatioF();
 }
 
 bool isButtonKind(ObjectKind kind) {
@@ -120,9 +130,8 @@ void SkinButton::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
-    const QPixmap picture =
-        impl.pictures->picture(skinfile::imageFor(*desc, impl.buttonState(*this)).name,
-                               painter.device()->devicePixelRatioF());
+    const QPixmap picture = impl.pictures->picture(
+        skinfile::imageFor(*desc, impl.buttonState(*this)).name, pixelRatio(painter));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(rect(), picture);
 }
@@ -510,7 +519,7 @@ void TSkin::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), palette().window());
         return;
     }
-    const qreal dpr = painter.device()->devicePixelRatioF();
+    const qreal dpr = pixelRatio(painter);
     if (!f->background.empty()) {
         painter.drawPixmap(QRect(0, 0, f->width, f->height),
                            impl_->pictures->picture(f->background.name, dpr));
