@@ -3,6 +3,7 @@
 pkg_check_modules(FUZZ_LIBZIP REQUIRED IMPORTED_TARGET libzip)
 add_executable(fuzz_skin ${CMAKE_CURRENT_LIST_DIR}/SkinFuzzer.cpp
     ${PROJECT_SOURCE_DIR}/src/gui/skinfile/model/SkinModel.cpp
+    ${PROJECT_SOURCE_DIR}/src/gui/skinfile/model/SkinParser.cpp
     ${PROJECT_SOURCE_DIR}/src/gui/skinfile/model/SkinArchive.cpp)
 target_include_directories(fuzz_skin PRIVATE ${PROJECT_SOURCE_DIR}/src/gui)
 target_link_libraries(fuzz_skin PRIVATE PkgConfig::FUZZ_LIBZIP)
