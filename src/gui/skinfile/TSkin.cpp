@@ -133,6 +133,22 @@ void TSkin::Impl::buildObjects() {
     self->update();
 }
 
+void TSkin::Impl::detach() {
+    for (ObjectState& s : states) {
+        delete s.button;
+    }
+    states.clear();
+    if (form) {
+        for (auto& object : form->objects_) {
+            object->index_ = -1;
+            retired.push_back(std::move(object));
+        }
+        form.reset();
+    }
+    formIndex = -1;
+    pressed = -1;
+}
+
 void TSkin::Impl::redraw(int index) {
     ObjectState& s = states[static_cast<std::size_t>(index)];
     const QRect now = toQRect(s.rect);
@@ -277,6 +293,9 @@ void TSkin::LoadSkin(const QString& fileName) {
             if (hadObjects) {
                 impl_->buildObjects();
             }
+        } else {
+            // Indices into the old description mean nothing in the new one.
+            impl_->detach();
         }
         update();
     } catch (const skinfile::SkinFormatError& e) {

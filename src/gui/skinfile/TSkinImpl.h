@@ -99,6 +99,7 @@ struct TSkin::Impl {
 
     void attach(QWidget* target, int index);
     void buildObjects();
+    void detach();
     void redraw(int index);
     void clicked(int index);
     void paintObject(QPainter& painter, int index, qreal dpr);
