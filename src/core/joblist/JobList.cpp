@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/Error.h"
+#include "base/RegularFile.h"
 #include "joblist/JobTexts.h"
 #include "media/IAudioFile2.h"
 
@@ -108,8 +109,34 @@ void JobList::addFolder(const std::string& folder) {
     }
 }
 
+std::optional<std::string> JobList::whyNotReadable(const std::string& path) const {
+    try {
+        checkRegularFile(path);
+    } catch (const FileError& e) {
+        return e.what();
+    }
+    std::error_code ec;
+    if (fs::file_size(path, ec) == 0 && !ec) {
+        return describe("", path, "the file is empty");
+    }
+    return std::nullopt;
+}
+
+bool JobList::refuseUnreadable(const std::string& path) {
+    // A file that is missing, unreadable, empty or no file at all is named with
+    // its cause; "not supported" is kept for files that are there but not audio.
+    const auto cause = whyNotReadable(path);
+    if (cause && services_.inform) {
+        services_.inform(*cause);
+    }
+    return cause.has_value();
+}
+
 bool JobList::addByAudioProbe(const std::string& path) {
     const std::string name = fs::path(path).filename().string();
+    if (refuseUnreadable(path)) {
+        return false;
+    }
     const int index = append(name);
     try {
         const std::string ext = lowerExtension(path);
@@ -117,7 +144,7 @@ bool JobList::addByAudioProbe(const std::string& path) {
             const ListTags tags = services_.readTags(path);
             AudioFileinfo& info = infos_[static_cast<std::size_t>(index)];
             info.Title = trimBlanksAndControls(makeFileNameSafe(tags.title));
-            if (!info.Title.empty()) {
+            if (!isUnusableFileTitle(info.Title)) {
                 rows_[static_cast<std::size_t>(index)].caption = info.Title;
             }
             info.Artist = tags.artist;
@@ -180,6 +207,9 @@ void JobList::fillRow(int index, const std::string& path, std::int32_t milliseco
 }
 
 void JobList::addByVideoProbe(const std::string& path) {
+    if (refuseUnreadable(path)) {
+        return;
+    }
     const int index = append(fs::path(path).filename().string());
     try {
         const double seconds = services_.videoDuration ? services_.videoDuration(path) : 0.0;

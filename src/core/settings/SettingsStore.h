@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -44,6 +46,13 @@ public:
     // reaches the encoders.
     int readInRange(const IntegerKey& key) const;
 
+    // Where readInRange tells of a stored value it could not use: once for
+    // each key and value, naming the file, the key, the value read and the
+    // value used.
+    void setWarningSink(std::function<void(const std::string&)> sink) {
+        warningSink_ = std::move(sink);
+    }
+
     // What error messages name: the file's path.
     virtual std::string location() const = 0;
 
@@ -56,6 +65,12 @@ protected:
     // Names and value are checked: they cannot break the file's lines.
     virtual void setValue(std::string_view section, std::string_view key,
                           std::string_view value) = 0;
+
+private:
+    void warnOnce(const IntegerKey& key, const std::string& stored, const std::string& why) const;
+
+    std::function<void(const std::string&)> warningSink_;
+    mutable std::set<std::string> warned_;
 };
 
 // "0x1F" is 31, "-5" is -5; "", "abc", "12abc", "0x" and numbers beyond 32 bits

@@ -3,23 +3,16 @@
 #include <string>
 
 #include "base/Error.h"
+#include "media/FfmpegSource.h"
 
 namespace varnel::media::ffmpeg {
 
 Input openInputFile(const std::filesystem::path& file) {
     Input input;
     input.file = file;
-    AVFormatContext* format = nullptr;
-    int error = avformat_open_input(&format, file.c_str(), nullptr, nullptr);
-    if (error == AVERROR(EINVAL)) {
-        // What a demuxer says of content it does not understand.
-        error = AVERROR_INVALIDDATA;
-    }
-    if (error < 0) {
-        raise("Cannot open", file, error);
-    }
-    input.format.reset(format);
-    error = avformat_find_stream_info(format, nullptr);
+    input.format = openFormatContext(file);
+    AVFormatContext* format = input.format.get();
+    int error = avformat_find_stream_info(format, nullptr);
     if (error < 0) {
         raise("Cannot open", file, error);
     }
