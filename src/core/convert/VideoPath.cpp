@@ -37,8 +37,10 @@ std::string BatchConverter::ExtractSoundTrack(const std::string& source, int row
     if (!runFolder_) {
         runFolder_ = std::make_unique<RunFolder>(services_.tempFolder);
     }
-    // Numbered by row: two rows of one title never share a sound track.
-    const fs::path wav = runFolder_->path() / ("row" + std::to_string(row + 1) + ".wav");
+    const std::string& title = services_.jobs->row(row).caption;
+    const fs::path wav =
+        runFolder_->path() /
+        replaceTitleExtension(isUnusableFileTitle(title) ? "soundtrack" : title, ".wav");
     edit.ClearClips();
     // The row holds the playing time rounded to whole seconds; half a second
     // more reaches the true end, so no sound is cut off.

@@ -109,23 +109,24 @@ void JobList::addFolder(const std::string& folder) {
     }
 }
 
-std::optional<std::string> JobList::whyNotReadable(const std::string& path) const {
+std::optional<std::string> JobList::whyNotReadable(const std::string& path,
+                                                   bool emptyIsUnreadable) const {
     try {
         checkRegularFile(path);
     } catch (const FileError& e) {
         return e.what();
     }
     std::error_code ec;
-    if (fs::file_size(path, ec) == 0 && !ec) {
+    if (emptyIsUnreadable && fs::file_size(path, ec) == 0 && !ec) {
         return describe("", path, "the file is empty");
     }
     return std::nullopt;
 }
 
-bool JobList::refuseUnreadable(const std::string& path) {
+bool JobList::refuseUnreadable(const std::string& path, bool emptyIsUnreadable) {
     // A file that is missing, unreadable, empty or no file at all is named with
     // its cause; "not supported" is kept for files that are there but not audio.
-    const auto cause = whyNotReadable(path);
+    const auto cause = whyNotReadable(path, emptyIsUnreadable);
     if (cause && services_.inform) {
         services_.inform(*cause);
     }
@@ -134,7 +135,7 @@ bool JobList::refuseUnreadable(const std::string& path) {
 
 bool JobList::addByAudioProbe(const std::string& path) {
     const std::string name = fs::path(path).filename().string();
-    if (refuseUnreadable(path)) {
+    if (refuseUnreadable(path, true)) {
         return false;
     }
     const int index = append(name);
@@ -161,11 +162,13 @@ bool JobList::addByAudioProbe(const std::string& path) {
         }
         std::int64_t duration = 0;
         bool opened = false;
+        std::string reason;
         try {
             reader.Open(path, 0, 1);
             opened = true;
             duration = reader.Duration();
-        } catch (const Error&) {
+        } catch (const Error& e) {
+            reason = e.what();
             if (!opened) {
                 reader.Close();
                 reader.Active(false);
@@ -178,7 +181,9 @@ bool JobList::addByAudioProbe(const std::string& path) {
             }
             removeAt(index);
             if (services_.inform) {
-                services_.inform(name + " this File is not supported.");
+                // The sentence the user knows, and what the reader found.
+                services_.inform(name + " this File is not supported." +
+                                 (reason.empty() ? "" : " (" + reason + ")"));
             }
             return false;
         }
@@ -207,7 +212,8 @@ void JobList::fillRow(int index, const std::string& path, std::int32_t milliseco
 }
 
 void JobList::addByVideoProbe(const std::string& path) {
-    if (refuseUnreadable(path)) {
+    // An empty video stays listed, unmeasured; its rendering tells what is wrong.
+    if (refuseUnreadable(path, false)) {
         return;
     }
     const int index = append(fs::path(path).filename().string());

@@ -95,9 +95,10 @@ private:
     void pump() const;
     // Why a file cannot be read at all (missing, not a regular file, no
     // permission, empty), as a message naming it; nothing when it can.
-    std::optional<std::string> whyNotReadable(const std::string& path) const;
+    std::optional<std::string> whyNotReadable(const std::string& path,
+                                              bool emptyIsUnreadable) const;
     // Tells the user and returns true when whyNotReadable has a reason.
-    bool refuseUnreadable(const std::string& path);
+    bool refuseUnreadable(const std::string& path, bool emptyIsUnreadable);
     std::string sizeOf(const std::string& path) const;
 
     JobListServices services_;
