@@ -167,8 +167,9 @@ bool taken(const fs::path& file) {
 }  // namespace
 
 std::string BatchConverter::ChooseOutputFile(int row, const std::string& extension) {
-    std::string title = services_.jobs->row(row).caption;
-    if (isUnusableFileTitle(title)) {
+    // A caption set by hand may hold what a file name cannot, a slash among them.
+    std::string title = makeFileNameSafe(services_.jobs->row(row).caption);
+    if (isUnusableFileTitle(title) || isUnusableFileTitle(replaceTitleExtension(title, ""))) {
         // Only dots would give a hidden file or a folder's name.
         title = fs::path(services_.jobs->row(row).path).filename().string();
     }
@@ -179,7 +180,7 @@ std::string BatchConverter::ChooseOutputFile(int row, const std::string& extensi
     const std::size_t dot = title.find('.');
     const std::string stem = (dot == std::string::npos || dot == 0) ? title : title.substr(0, dot);
     // Past 100 the numbering goes on: an output never replaces a file.
-    for (long n = 1; n <= kMaxNameNumber; ++n) {
+    for (long n = 1; n <= nameLimit_; ++n) {
         candidate = fs::path(outputFolder_) /
                     replaceTitleExtension(stem + "_" + std::to_string(n), extension);
         if (!taken(candidate)) {
@@ -263,8 +264,8 @@ void BatchConverter::publish(std::unique_ptr<AtomicFile> output, int row,
             CopyTagsToOutput(*output, outputFile_, services_.jobs->info(row))) {
         output = std::move(tagged);
     }
-    if (services_.beforePublish) {
-        services_.beforePublish(outputFile_);
+    if (beforePublish_) {
+        beforePublish_(outputFile_);
     }
     // Another run may have taken the name while this one encoded: the next free one.
     while (!output->publishAs(outputFile_)) {

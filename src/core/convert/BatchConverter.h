@@ -58,8 +58,6 @@ struct BatchServices {
     // A row's output is complete (also after a Stop); for reports.
     std::function<void(int row, const std::string& outputFile)> rowFinished;
     std::filesystem::path tempFolder;  // each run renders sound tracks in a folder of its own here
-    // Tests: called with the output's final name right before it is published.
-    std::function<void(const std::string& outputFile)> beforePublish;
     // Told once for each stored setting that was out of range and replaced.
     std::function<void(const std::string& warning)> warn;
 };
@@ -97,6 +95,13 @@ public:
     // rows are in failures() after the run.
     void setKeepGoing(bool keepGoing) { keepGoing_ = keepGoing; }
     const std::vector<ConversionError>& failures() const { return failures_; }
+
+    // Tests: called with an output's final name right before it is published.
+    void setBeforePublish(std::function<void(const std::string& outputFile)> hook) {
+        beforePublish_ = std::move(hook);
+    }
+    // Tests: the largest number the name chooser tries.
+    void setNameLimit(long limit) { nameLimit_ = limit; }
 
     bool converting() const { return converting_; }
     int outputFormat() const { return outputFormat_; }
@@ -155,6 +160,8 @@ private:
     bool keepGoing_ = false;
     std::vector<ConversionError> failures_;
     std::unique_ptr<RunFolder> runFolder_;
+    std::function<void(const std::string&)> beforePublish_;
+    long nameLimit_ = kMaxNameNumber;
 };
 
 }  // namespace varnel

@@ -35,7 +35,6 @@ ConversionSession::ConversionSession(std::unique_ptr<SettingsStore> settings, Ca
           callbacks_.showProgress,
           callbacks_.rowFinished,
           tempFolder(),
-          nullptr,
           callbacks_.warn,
       }) {
     settings_->setWarningSink(callbacks_.warn);

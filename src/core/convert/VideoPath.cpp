@@ -37,7 +37,7 @@ std::string BatchConverter::ExtractSoundTrack(const std::string& source, int row
     if (!runFolder_) {
         runFolder_ = std::make_unique<RunFolder>(services_.tempFolder);
     }
-    const std::string& title = services_.jobs->row(row).caption;
+    const std::string title = makeFileNameSafe(services_.jobs->row(row).caption);
     const fs::path wav =
         runFolder_->path() /
         replaceTitleExtension(isUnusableFileTitle(title) ? "soundtrack" : title, ".wav");

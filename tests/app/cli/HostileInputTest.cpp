@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "CliChild.h"
 #include "TestSupport.h"
@@ -192,9 +192,9 @@ TEST(CliHostileInput, OutOfRangeSettingsAreNamedOnce) {
     fs::create_directories(home / "config" / "Varnel");
     const fs::path ini = home / "config" / "Varnel" / "Varnel.ini";
     writeFile(ini, "[mp3]\nbitrate=99999\nquality=abc\n");
-    const CommandResult r = run(cliCommand(home, {"convert", "--out", (home / "out").string(),
-                                                  (home / "a.wav").string(),
-                                                  (home / "a.wav").string()}));
+    const CommandResult r =
+        run(cliCommand(home, {"convert", "--out", (home / "out").string(),
+                              (home / "a.wav").string(), (home / "a.wav").string()}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string bitrate =
         ini.string() + ": [mp3] bitrate = 99999 is out of range (0 to 14); using 9";
@@ -215,8 +215,8 @@ TEST(CliHostileInput, ControlCharactersInNamesKeepOneRowALine) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("two\\nlines\\t.wav"), std::string::npos) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
-    r = run(cliCommand(home, {"convert", "--to", "wav", "--out", (home / "out").string(),
-                              odd.string()}));
+    r = run(cliCommand(home,
+                       {"convert", "--to", "wav", "--out", (home / "out").string(), odd.string()}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
     // JSON stays exact.
@@ -265,9 +265,9 @@ TEST(CliHostileInput, KeepGoingConvertsTheRestAndListsTheFailures) {
         if (keepGoing) {
             EXPECT_NE(r.err.find("1 of 3 rows failed"), std::string::npos) << r.err;
         }
-        const std::vector<std::string> written =
-            keepGoing ? std::vector<std::string>{"a.wav", "c.wav"}
-                      : std::vector<std::string>{"a.wav"};
+        const std::vector<std::string> written = keepGoing
+                                                     ? std::vector<std::string>{"a.wav", "c.wav"}
+                                                     : std::vector<std::string>{"a.wav"};
         EXPECT_EQ(entriesOf(out), written);
     }
 }

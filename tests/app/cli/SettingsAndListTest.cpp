@@ -96,10 +96,9 @@ TEST(CliConvert, InterruptStopsTheRunLikeStop) {
     const fs::path source = home / "long.wav";
     writeToneWav(source, 44100, 2, 600.0);
     const fs::path out = home / "out";
-    CliChild child(home,
-                   {"convert", "--to", "mp3", "--out", out.string(), source.string(),
-                    source.string()},
-                   "interrupted");
+    CliChild child(
+        home, {"convert", "--to", "mp3", "--out", out.string(), source.string(), source.string()},
+        "interrupted");
     // Once the first output holds data, Ctrl-C.
     ASSERT_TRUE(child.waitForOutput(out, 64 * 1024));
     ::kill(child.pid(), SIGINT);

@@ -167,9 +167,9 @@ TEST(BatchRun, StopDuringExtractionEndsPromptlyWithNoOutput) {
     TempDir sourceDir;
     const fs::path video = sourceDir / "long.avi";
     // Long enough that the rendering cannot be over before the Stop.
-    const CommandResult r =
-        run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-             "sine=frequency=330:sample_rate=8000:duration=1200", "-c:a", "pcm_s16le", video.string()});
+    const CommandResult r = run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                 "sine=frequency=330:sample_rate=8000:duration=1200", "-c:a",
+                                 "pcm_s16le", video.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (int format : {kFormatMp3, kFormatRm}) {
         ConvertFixture f;
