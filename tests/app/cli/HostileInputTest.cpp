@@ -271,3 +271,70 @@ TEST(CliHostileInput, KeepGoingConvertsTheRestAndListsTheFailures) {
         EXPECT_EQ(entriesOf(out), written);
     }
 }
+
+TEST(CliSideBySide, TwoRunsIntoOneFolderConvertEveryRow) {
+    TempDir home;
+    std::vector<std::string> sources;
+    for (int i = 0; i < 6; ++i) {
+        const fs::path wav = home / ("tone" + std::to_string(i) + ".wav");
+        writeToneWav(wav, 22050, 2, 1.0);
+        sources.push_back(wav.string());
+    }
+    for (int i = 0; i < 2; ++i) {
+        const fs::path video = home / ("vid" + std::to_string(i) + ".avi");
+        ffmpegVideo(video, 1.0, {"-c:v", "mpeg4", "-c:a", "libmp3lame"});
+        sources.push_back(video.string());
+    }
+    const fs::path out = home / "out";
+    std::vector<std::string> args = {"convert", "--to", "ogg", "--out", out.string()};
+    args.insert(args.end(), sources.begin(), sources.end());
+    CliChild first(home, args, "first");
+    CliChild second(home, args, "second");
+    EXPECT_EQ(first.wait(), 0) << first.err();
+    EXPECT_EQ(second.wait(), 0) << second.err();
+    // Every row of both runs, each under a name of its own.
+    const std::vector<std::string> names = entriesOf(out);
+    EXPECT_EQ(names.size(), 2 * sources.size());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(name[0], '.');
+        auto fields = probe(out / name);
+        EXPECT_EQ(fields["codec_name"], "vorbis");
+        EXPECT_NEAR(std::stod(fields["format_duration"]), 1.0, 0.1);
+    }
+    for (const CliChild* child : {&first, &second}) {
+        const std::string lines = child->out();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), static_cast<long>(sources.size()));
+        EXPECT_EQ(lines.find("Failed"), std::string::npos) << lines;
+    }
+    EXPECT_EQ(entriesOf(home / "cache" / "Varnel" / "temp"), std::vector<std::string>{});
+}
+
+TEST(CliSideBySide, AKilledRunLeavesNothingForTheNextToTrip) {
+    TempDir home;
+    // A video row, so that the run has a working folder while it encodes.
+    const fs::path video = home / "long.avi";
+    const CommandResult made = run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                    "sine=frequency=330:sample_rate=44100:duration=300", "-c:a",
+                                    "pcm_s16le", video.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const fs::path out = home / "out";
+    {
+        CliChild doomed(home, {"convert", "--to", "mp3", "--out", out.string(), video.string()},
+                        "doomed");
+        ASSERT_TRUE(doomed.waitForOutput(out, 64 * 1024));
+        ::kill(doomed.pid(), SIGKILL);
+        EXPECT_EQ(doomed.wait(), 128 + SIGKILL);
+    }
+    // Nothing in the output folder: the unfinished output had no name.
+    EXPECT_EQ(entriesOf(out), std::vector<std::string>{});
+    const fs::path temp = home / "cache" / "Varnel" / "temp";
+    ASSERT_EQ(entriesOf(temp).size(), 1u);  // the killed run's folder
+
+    writeToneWav(home / "short.wav", 8000, 1, 0.5);
+    const CommandResult r = run(cliCommand(
+        home, {"convert", "--to", "mp3", "--out", out.string(), (home / "short.wav").string()}));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(entriesOf(out), std::vector<std::string>{"short.mp3"});
+    EXPECT_EQ(entriesOf(temp), std::vector<std::string>{});
+}
