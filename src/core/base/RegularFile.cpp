@@ -11,25 +11,25 @@
 
 namespace varnel {
 
-int openRegularFile(const std::filesystem::path& file) {
+int openRegularFile(const std::filesystem::path& file, const std::string& action) {
     if (file.native().find('\0') != std::string::npos) {
-        throw FileError(file, "the name holds a NUL character");
+        throw FileError(describe(action, file, "the name holds a NUL character"));
     }
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        throw FileError(file, errnoText(errno));
+        throw FileError(describe(action, file, errnoText(errno)));
     }
     FileDescriptor owner(fd);
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
-        throw FileError(file, errnoText(errno));
+        throw FileError(describe(action, file, errnoText(errno)));
     }
     if (S_ISDIR(status.st_mode)) {
-        throw FileError(file, errnoText(EISDIR));
+        throw FileError(describe(action, file, errnoText(EISDIR)));
     }
     if (!S_ISREG(status.st_mode)) {
-        throw FileError(file, "not a regular file");
+        throw FileError(describe(action, file, "not a regular file"));
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace varnel {
 
@@ -9,7 +10,8 @@ namespace varnel {
 // raises FileError "x.wav: not a regular file"; a file that cannot be opened
 // raises FileError with the system's cause ("x.wav: No such file or directory").
 // Returns the descriptor, which the caller closes.
-int openRegularFile(const std::filesystem::path& file);
+// `action` leads the message when given: "Cannot open x.wav: not a regular file".
+int openRegularFile(const std::filesystem::path& file, const std::string& action = "");
 
 // The same check without keeping the file open.
 void checkRegularFile(const std::filesystem::path& file);

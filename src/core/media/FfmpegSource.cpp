@@ -84,7 +84,7 @@ void freeCustomIo(AVIOContext* io) {
 FormatContextPtr openFormatContext(const std::filesystem::path& file,
                                    const AVIOInterruptCB* interrupt) {
     auto source = std::make_unique<FileSource>();
-    source->fd = FileDescriptor(openRegularFile(file));
+    source->fd = FileDescriptor(openRegularFile(file, "Cannot open"));
     struct stat status {};
     if (::fstat(source->fd.get(), &status) != 0) {
         throw FileError(describe("Cannot open", file, errnoText(errno)));

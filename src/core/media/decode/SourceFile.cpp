@@ -10,7 +10,7 @@
 namespace varnel::media {
 
 SourceFile::SourceFile(const std::filesystem::path& file) : path_(file) {
-    FileDescriptor fd(openRegularFile(file));
+    FileDescriptor fd(openRegularFile(file, "Cannot open"));
     stream_.reset(::fdopen(fd.get(), "rb"));
     if (!stream_) {
         throw FileError(describe("Cannot open", file, errnoText(errno)));
