@@ -1,7 +1,6 @@
 #include "convert/TagBridge.h"
 
 #include "base/Error.h"
-#include "convert/DescriptorTagWriters.h"
 #include "joblist/JobTexts.h"
 #include "tags/id3/Id3Tag.h"
 #include "tags/vorbis/OggTag.h"
