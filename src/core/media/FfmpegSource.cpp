@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "base/Error.h"
 #include "base/RegularFile.h"
@@ -15,15 +18,25 @@ namespace {
 
 constexpr int kBufferSize = 1 << 16;
 
+// Opening a file, however damaged, ends within this time.
+constexpr auto kOpeningTime = std::chrono::seconds(20);
+
 // The file as the demuxer sees it: a descriptor and the length it may read.
 struct FileSource {
     FileDescriptor fd;
     std::int64_t size = 0;
     std::int64_t position = 0;
+    // While opening: reads fail after this, so that no demuxer loop runs for ever.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    bool timedOut = false;
 };
 
 int readSource(void* opaque, std::uint8_t* buffer, int size) {
     auto* source = static_cast<FileSource*>(opaque);
+    if (source->deadline && std::chrono::steady_clock::now() > *source->deadline) {
+        source->timedOut = true;
+        return AVERROR_EXIT;
+    }
     const std::int64_t left = source->size - source->position;
     if (left <= 0) {
         return AVERROR_EOF;
@@ -70,6 +83,12 @@ std::int64_t seekSource(void* opaque, std::int64_t offset, int whence) {
     return target;
 }
 
+std::string tooLong(const std::filesystem::path& file) {
+    return describe("Cannot open", file,
+                    "the file could not be made sense of within " +
+                        std::to_string(kOpeningTime.count()) + " seconds; it may be damaged");
+}
+
 }  // namespace
 
 void freeCustomIo(AVIOContext* io) {
@@ -90,6 +109,7 @@ FormatContextPtr openFormatContext(const std::filesystem::path& file,
         throw FileError(describe("Cannot open", file, errnoText(errno)));
     }
     source->size = status.st_size;
+    source->deadline = std::chrono::steady_clock::now() + kOpeningTime;
     if (const auto layout = inspectWav(source->fd.get(), source->size, file)) {
         source->size = layout->dataEnd;
     }
@@ -104,7 +124,7 @@ FormatContextPtr openFormatContext(const std::filesystem::path& file,
         av_free(buffer);
         throw std::bad_alloc();
     }
-    source.release();
+    FileSource* opening = source.release();
     AVFormatContext* context = avformat_alloc_context();
     if (context == nullptr) {
         freeCustomIo(io);
@@ -118,15 +138,28 @@ FormatContextPtr openFormatContext(const std::filesystem::path& file,
     // The name still guides the choice of demuxer by its extension.
     int error = avformat_open_input(&context, file.c_str(), nullptr, nullptr);
     if (error < 0) {
+        const bool timedOut = opening->timedOut;
         // A failed open frees the context but not input we supplied.
         freeCustomIo(io);
+        if (timedOut) {
+            throw MediaError(tooLong(file));
+        }
         if (error == AVERROR(EINVAL)) {
             // What a demuxer says of content it does not understand.
             error = AVERROR_INVALIDDATA;
         }
         raise("Cannot open", file, error);
     }
-    return FormatContextPtr(context);
+    FormatContextPtr owner(context);
+    error = avformat_find_stream_info(context, nullptr);
+    if (opening->timedOut) {
+        throw MediaError(tooLong(file));
+    }
+    if (error < 0) {
+        raise("Cannot open", file, error);
+    }
+    opening->deadline.reset();
+    return owner;
 }
 
 }  // namespace varnel::media::ffmpeg

@@ -12,7 +12,9 @@ namespace varnel::media::ffmpeg {
 // file is checked first: a header that does not describe valid PCM is refused
 // with the reason, and the demuxer sees the file only up to the end of its
 // sound data, so that a long run of zeros after it is never walked 8 bytes at
-// a time. `interrupt` may be null. Raises FileError or MediaError naming the file.
+// a time. The container is opened up to its streams' information
+// (avformat_find_stream_info), and that step must end within seconds. `interrupt` may be null.
+// Raises FileError or MediaError naming the file.
 FormatContextPtr openFormatContext(const std::filesystem::path& file,
                                    const AVIOInterruptCB* interrupt = nullptr);
 

@@ -12,10 +12,6 @@ Input openInputFile(const std::filesystem::path& file) {
     input.file = file;
     input.format = openFormatContext(file);
     AVFormatContext* format = input.format.get();
-    int error = avformat_find_stream_info(format, nullptr);
-    if (error < 0) {
-        raise("Cannot open", file, error);
-    }
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (index == AVERROR_STREAM_NOT_FOUND) {

@@ -47,10 +47,6 @@ void ClipDecoder::openInputFile() {
         checkCancel();
         throw;
     }
-    int err;
-    if ((err = avformat_find_stream_info(input_.get(), nullptr)) < 0) {
-        fail("cannot find its streams", err);
-    }
 }
 
 void ClipDecoder::openDecoder() {

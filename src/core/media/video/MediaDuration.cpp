@@ -17,9 +17,6 @@ double mediaDuration(const fs::path& file) noexcept {
     } catch (const std::exception&) {
         return 0.0;
     }
-    if (avformat_find_stream_info(input.get(), nullptr) < 0) {
-        return 0.0;
-    }
     if (input->duration != AV_NOPTS_VALUE && input->duration > 0) {
         return static_cast<double>(input->duration) / AV_TIME_BASE;
     }
