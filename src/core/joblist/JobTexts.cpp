@@ -35,6 +35,10 @@ bool isUnusableFileTitle(std::string_view title) {
     return title.find_first_not_of('.') == std::string_view::npos;
 }
 
+std::string captionForTitle(std::string_view title) {
+    return trimBlanksAndControls(makeFileNameSafe(title));
+}
+
 std::string trimBlanksAndControls(std::string_view text) {
     // Bytes of multi-byte UTF-8 characters are above 0x7F and never trimmed.
     const auto blank = [](char c) {
