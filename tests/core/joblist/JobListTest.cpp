@@ -88,7 +88,8 @@ TEST(JobList, UnsupportedAudioIsSkippedWithAMessage) {
     ASSERT_EQ(f.list.count(), 1);
     EXPECT_EQ(f.list.row(0).caption, "good.wav");
     ASSERT_EQ(f.messages.size(), 1u);
-    EXPECT_EQ(f.messages[0].rfind("broken.mp3 this File is not supported.", 0), 0u) << f.messages[0];
+    EXPECT_EQ(f.messages[0].rfind("broken.mp3 this File is not supported.", 0), 0u)
+        << f.messages[0];
     // The reader still works after the failure.
     EXPECT_FALSE(f.reader.IsOpen());
 }
@@ -169,8 +170,8 @@ TEST(JobList, ErrorsEndTheAddAndKeepEarlierRows) {
         [](const std::string&) -> ListTags { throw varnel::FileError("tagged.mp3: tag damaged"); },
         [&f](const std::string& text) { f.messages.push_back(text); }, nullptr, nullptr}};
     // A reader's error ends the add; a file that is not there is only told.
-    EXPECT_THROW(f.list.addFiles({good.string(), (dir / "gone.avi").string(), tagged.string(),
-                                  good.string()}),
+    EXPECT_THROW(f.list.addFiles(
+                     {good.string(), (dir / "gone.avi").string(), tagged.string(), good.string()}),
                  varnel::Error);
     ASSERT_EQ(f.list.count(), 1);
     EXPECT_EQ(f.list.row(0).caption, "good.wav");
@@ -230,10 +231,8 @@ TEST(JobList, TitlesThatCannotNameAFileGiveWayToTheFileName) {
         std::string title;
         std::string caption;
     } cases[] = {
-        {".", "song.mp3"},
-        {"...", "song.mp3"},
-        {" ?*: ", "song.mp3"},
-        {std::string("Intro\0Outro", 11), "IntroOutro"},
+        {".", "song.mp3"},        {"...", "song.mp3"},
+        {" ?*: ", "song.mp3"},    {std::string("Intro\0Outro", 11), "IntroOutro"},
         {"Tab\there", "Tabhere"},
     };
     for (const auto& c : cases) {
