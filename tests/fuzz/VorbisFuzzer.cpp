@@ -1,12 +1,15 @@
-// Feeds arbitrary files to the Vorbis comment reader; where it finds a stream,
-// the writer must give a file whose comments read back as written.
+// Feeds arbitrary bytes to the Vorbis comment reader; where it finds a stream,
+// the writer must give a stream whose comments read back as written, and
+// writing again must give the same bytes. Works on bytes in memory: no file
+// is written.
 #include <ogg/ogg.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
-#include "ScratchFile.h"
 #include "base/Error.h"
 #include "tags/vorbis/OggTag.h"
 
@@ -43,24 +46,34 @@ std::vector<std::uint8_t> withPageChecksums(const std::uint8_t* data, std::size_
     return bytes;
 }
 
+varnel::OGGTag readBytes(std::string_view bytes) {
+    varnel::TagSource source = varnel::TagSource::inMemory(bytes, "fuzz.ogg");
+    varnel::OGGTag tag;
+    varnel::readOggTag(source, tag);
+    return tag;
+}
+
+std::string writeBytes(std::string_view bytes, const varnel::OGGTag& tag) {
+    varnel::TagSource source = varnel::TagSource::inMemory(bytes, "fuzz.ogg");
+    varnel::StringSink out;
+    varnel::writeOggTag(source, out, tag);
+    return out.bytes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::vector<std::uint8_t> input = withPageChecksums(data, size);
-    const std::filesystem::path file = writeScratchFile("fuzz.ogg", input.data(), input.size());
+    const std::vector<std::uint8_t> checked = withPageChecksums(data, size);
+    const std::string_view input(reinterpret_cast<const char*>(checked.data()), checked.size());
+    std::string once;
     try {
-        varnel::OGGTag tag;
-        varnel::ReadOggTag(file, tag);
-        varnel::WriteOggTag(file, kTag);
+        readBytes(input);
+        once = writeBytes(input, kTag);
     } catch (const varnel::FileError&) {
-        std::filesystem::remove(file);
         return 0;
     }
-    varnel::OGGTag back;
-    varnel::ReadOggTag(file, back);
-    if (back != kTag) {
+    if (readBytes(once) != kTag || writeBytes(once, kTag) != once) {
         std::abort();
     }
-    std::filesystem::remove(file);
     return 0;
 }

@@ -1,54 +1,49 @@
-// Feeds arbitrary files to both WMA attribute readers; where the ASF header
+// Feeds arbitrary bytes to both WMA attribute readers; where the ASF header
 // can be rewritten, checks that the writer stores what was read so that it
-// reads back unchanged.
-#include <unistd.h>
-
+// reads back unchanged, with everything after the header kept. Works on bytes
+// in memory: no file is written.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <string_view>
 
 #include "base/Error.h"
 #include "tags/wma/WmaTag.h"
 
-namespace fs = std::filesystem;
-
-namespace {
-
-fs::path scratchFile() {
-    // Memory-backed when possible: the writer syncs every file it writes.
-    static const fs::path file = [] {
-        const fs::path base =
-            fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        return base / ("fuzz_wma-" + std::to_string(::getpid()) + ".wma");
-    }();
-    return file;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const fs::path file = scratchFile();
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    varnel::TagSource source = varnel::TagSource::inMemory(input, "fuzz.wma");
+    varnel::parseWmaHeader(source);
+    const std::optional<varnel::WMATagRecord> first = varnel::readAsfAttributes(source);
+    if (!first) {
+        return 0;
     }
-    varnel::parseWmaHeader(file);
-    const std::optional<varnel::WMATagRecord> first = varnel::readAsfAttributes(file);
-    if (first) {
-        try {
-            if (varnel::WriteWmaTag(file, *first)) {
-                const std::optional<varnel::WMATagRecord> second = varnel::readAsfAttributes(file);
-                if (!second || std::memcmp(&*first, &*second, sizeof *first) != 0) {
-                    std::abort();
-                }
+    varnel::StringSink out;
+    try {
+        if (!varnel::writeWmaTag(source, out, *first)) {
+            if (!out.bytes.empty()) {
+                std::abort();  // a refusal writes nothing
             }
-        } catch (const varnel::Error&) {
-            // Too many attributes to add ours: refused, not a fault.
+            return 0;
         }
+    } catch (const varnel::Error&) {
+        return 0;  // too many attributes to add ours: refused, not a fault
     }
-    fs::remove(file);
+    varnel::TagSource written = varnel::TagSource::inMemory(out.bytes, "fuzz.wma");
+    const std::optional<varnel::WMATagRecord> second = varnel::readAsfAttributes(written);
+    if (!second || std::memcmp(&*first, &*second, sizeof *first) != 0) {
+        std::abort();
+    }
+    // The data after the old header follows the new one unchanged.
+    std::uint64_t oldHeader = 0;
+    std::uint64_t newHeader = 0;
+    for (int i = 7; i >= 0; --i) {
+        oldHeader = (oldHeader << 8) | data[16 + i];
+        newHeader = (newHeader << 8) | static_cast<unsigned char>(out.bytes[16 + i]);
+    }
+    if (input.substr(oldHeader) != std::string_view(out.bytes).substr(newHeader)) {
+        std::abort();
+    }
     return 0;
 }

@@ -16,6 +16,7 @@ struct ConvertOptions {
     std::optional<int> fadeIn;  // seconds; unset: the stored fade setting
     std::optional<int> fadeOut;
     std::vector<std::string> files;  // files and folders
+    bool keepGoing = false;          // go on after a failed row
 };
 
 struct ListOptions {

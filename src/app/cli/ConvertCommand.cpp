@@ -67,7 +67,7 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
                     [&](const std::string& text) {
                         progress.clear();
                         ++unsupported;
-                        std::cerr << "varnel-cli: " << text << '\n';
+                        std::cerr << "varnel-cli: " << lineSafe(text) << '\n';
                     },
                     [&showProgress](int value) {
                         if (showProgress) {
@@ -75,6 +75,10 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
                         }
                     },
                     [&outputs](int row, const std::string& file) { outputs[row] = file; },
+                    [&progress](const std::string& text) {
+                        progress.clear();
+                        std::cerr << "varnel-cli: warning: " << lineSafe(text) << '\n';
+                    },
                 });
     current = session.get();
     JobList& jobs = session->jobs();
@@ -92,8 +96,15 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
         converter.fades().fadeOutSeconds = *options.fadeOut;
     }
     converter.setFormatSource([format] { return format; });
+    converter.setKeepGoing(options.keepGoing);
 
-    addArguments(jobs, options.files);
+    addArguments(jobs, options.files, [&](const std::string& text) {
+        std::cerr << "varnel-cli: " << lineSafe(text) << '\n';
+    });
+    if (jobs.count() == 0) {
+        std::cerr << "varnel-cli: nothing to convert\n";
+        return 1;
+    }
 
     RowWatcher watcher(jobs);
     jobs.setListener(&watcher);
@@ -120,22 +131,25 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
     progress.clear();
     jobs.setListener(nullptr);
 
-    bool allDone = unsupported == 0 && failedRow < 0;
+    bool allDone = unsupported == 0 && failedRow < 0 && converter.failures().empty();
     for (int i = 0; i < jobs.count(); ++i) {
         const JobRow& row = jobs.row(i);
-        std::string status = row.status;
-        if (i == failedRow) {
-            status = "Failed";
-        }
         const auto output = outputs.find(i);
         if (output == outputs.end()) {
             allDone = false;
         }
-        std::cout << status << '\t' << row.path << '\t'
-                  << (output != outputs.end() ? output->second : "") << '\n';
+        std::cout << row.status << '\t' << lineSafe(row.path) << '\t'
+                  << (output != outputs.end() ? lineSafe(output->second) : "") << '\n';
     }
     if (failedRow >= 0) {
-        std::cerr << "varnel-cli: " << failure << '\n';
+        std::cerr << "varnel-cli: " << lineSafe(failure) << '\n';
+    }
+    if (!converter.failures().empty()) {
+        std::cerr << "varnel-cli: " << converter.failures().size() << " of " << rows
+                  << " rows failed:\n";
+        for (const ConversionError& e : converter.failures()) {
+            std::cerr << "varnel-cli:   " << lineSafe(e.what()) << '\n';
+        }
     }
     if (interrupted) {
         return 130;

@@ -4,6 +4,7 @@
 
 #include "base/Error.h"
 #include "cli/Commands.h"
+#include "cli/Session.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Varnel: batch conversion between RM/MP3/WAV/WMA/OGG files", "varnel-cli"};
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 20));
     convert->add_option("--fade-out", convertOptions.fadeOut, "Fade out over SEC seconds (1-20)")
         ->check(CLI::Range(1, 20));
+    convert->add_flag("--keep-going", convertOptions.keepGoing,
+                      "Go on after a row that fails, and list the failed rows at the end");
     convert->add_option("FILE", convertOptions.files, "Files and folders to convert")->required();
 
     varnel::cli::ListOptions listOptions;
@@ -66,7 +69,7 @@ int main(int argc, char** argv) {
             return varnel::cli::runCodecs(common);
         }
     } catch (const varnel::Error& e) {
-        std::cerr << "varnel-cli: " << e.what() << '\n';
+        std::cerr << "varnel-cli: " << varnel::cli::lineSafe(e.what()) << '\n';
         return 1;
     }
     return 0;

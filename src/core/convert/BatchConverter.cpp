@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/AtomicFile.h"
+#include "base/RunFolder.h"
 #include "joblist/JobList.h"
 #include "joblist/JobTexts.h"
 #include "media/IAudioFile2.h"
@@ -54,24 +56,44 @@ void BatchConverter::ConvertAll() {
     if (converting_ || services_.jobs->count() == 0) {
         return;
     }
-    if (outputFolder_.empty()) {
-        throw Error("No output folder is set: choose one before converting");
-    }
+    prepareOutputFolder();
     converting_ = true;
-    std::error_code ec;
-    // A folder that cannot be made shows up as an output that cannot be created.
-    fs::create_directories(outputFolder_, ec);
-    if (outputFolder_.back() != '/') {
-        outputFolder_ += '/';
-    }
+    failures_.clear();
+    // Leftovers of runs that were killed: their working folders, and the
+    // named temporary outputs of file systems without unnamed files.
+    removeAbandonedRunFolders(services_.tempFolder);
+    removeAbandonedTemporaries(outputFolder_);
     try {
         runRows();
     } catch (...) {
-        // Even a failed run leaves the program idle with an empty temp folder.
+        // Even a failed run leaves the program idle with its working folder gone.
         finishRun();
         throw;
     }
     finishRun();
+}
+
+void BatchConverter::prepareOutputFolder() {
+    if (outputFolder_.empty()) {
+        throw Error("No output folder is set: choose one before converting");
+    }
+    if (outputFolder_.find('\0') != std::string::npos) {
+        throw FileError(describe("Cannot use the output folder", outputFolder_.c_str(),
+                                 "its name holds a NUL character"));
+    }
+    std::error_code ec;
+    fs::create_directories(outputFolder_, ec);
+    // The error of the call that failed, e.g. "Permission denied" for a parent
+    // that cannot be written, not what a later open of a file in it would say.
+    if (ec) {
+        throw FileError(describe("Cannot create the output folder", outputFolder_, ec.message()));
+    }
+    if (!fs::is_directory(outputFolder_, ec)) {
+        throw FileError(describe("Cannot use the output folder", outputFolder_, "not a folder"));
+    }
+    if (outputFolder_.back() != '/') {
+        outputFolder_ += '/';
+    }
 }
 
 void BatchConverter::runRows() {
@@ -93,17 +115,23 @@ void BatchConverter::runRows() {
             } else {
                 ConvertAudioFile(source, i);
             }
-        } catch (const ConversionError&) {
-            throw;
         } catch (const Error& e) {
-            throw ConversionError(i, e.what());
+            // The window and the command line both show the row as failed.
+            services_.jobs->setStatus(i, kStatusFailed);
+            closeComponents();
+            progress(0);
+            ConversionError failure(i, e.what());
+            if (!keepGoing_) {
+                throw failure;
+            }
+            failures_.push_back(failure);
         }
     }
 }
 
-void BatchConverter::finishRun() {
-    converting_ = false;
-    // A run that ended on an error may have left files open.
+void BatchConverter::closeComponents() {
+    // A row that ended on an error may have left files open; what they held
+    // is dropped, never published by a later Close.
     for (IAudioFile2* component : {services_.reader, services_.writer}) {
         if (component != nullptr) {
             try {
@@ -115,6 +143,11 @@ void BatchConverter::finishRun() {
             }
         }
     }
+}
+
+void BatchConverter::finishRun() {
+    converting_ = false;
+    closeComponents();
     progress(0);
     ClearTempFolder();
 }
@@ -134,7 +167,12 @@ bool taken(const fs::path& file) {
 }  // namespace
 
 std::string BatchConverter::ChooseOutputFile(int row, const std::string& extension) {
-    const std::string title = services_.jobs->row(row).caption;
+    // A caption set by hand may hold what a file name cannot, a slash among them.
+    std::string title = makeFileNameSafe(services_.jobs->row(row).caption);
+    if (isUnusableFileTitle(title) || isUnusableFileTitle(replaceTitleExtension(title, ""))) {
+        // Only dots would give a hidden file or a folder's name.
+        title = fs::path(services_.jobs->row(row).path).filename().string();
+    }
     fs::path candidate = fs::path(outputFolder_) / replaceTitleExtension(title, extension);
     if (!taken(candidate)) {
         return candidate.string();
@@ -142,29 +180,21 @@ std::string BatchConverter::ChooseOutputFile(int row, const std::string& extensi
     const std::size_t dot = title.find('.');
     const std::string stem = (dot == std::string::npos || dot == 0) ? title : title.substr(0, dot);
     // Past 100 the numbering goes on: an output never replaces a file.
-    for (long n = 1;; ++n) {
+    for (long n = 1; n <= nameLimit_; ++n) {
         candidate = fs::path(outputFolder_) /
                     replaceTitleExtension(stem + "_" + std::to_string(n), extension);
         if (!taken(candidate)) {
             return candidate.string();
         }
     }
+    throw FileError("no free name for " + replaceTitleExtension(title, extension) + " in " +
+                    outputFolder_);
 }
 
 void BatchConverter::ClearTempFolder() {
-    std::error_code ec;
-    std::vector<fs::path> entries;
-    for (fs::directory_iterator it(services_.tempFolder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        entries.push_back(it->path());
-    }
-    for (const fs::path& entry : entries) {
-        pump();
-        std::error_code ignored;
-        if (!fs::is_directory(fs::symlink_status(entry, ignored))) {
-            fs::remove(entry, ignored);
-        }
-    }
+    // Only this run's own folder: other runs may be rendering beside it, and
+    // files a user put into the shared folder are not ours.
+    runFolder_.reset();
 }
 
 std::int64_t BatchConverter::fadeFrames(int seconds) const {
@@ -209,13 +239,38 @@ void BatchConverter::ConvertAudioFile(const std::string& source, int row) {
         outputFormat_ == kFormatOgg ? std::int64_t{reader.Channels()} * reader.SampleRate() : 44100;
     PumpBlocks(blockSize, [&writer](SampleBlock& block) { writer.Write(block); });
     reader.Close();
-    writer.Close();
+    std::unique_ptr<AtomicFile> output = writer.CloseUnpublished();
     progress(0);
+    // The row reads "Finish" only once its output is there under its name.
+    publish(std::move(output), row, extension);
+    rowDone(row);
+}
+
+void BatchConverter::rowDone(int row) {
     services_.jobs->setStatus(row, kStatusFinish);
     if (services_.rowFinished) {
         services_.rowFinished(row, outputFile_);
     }
-    CopyTagsToOutput(outputFile_, services_.jobs->info(row));
+}
+
+void BatchConverter::publish(std::unique_ptr<AtomicFile> output, int row,
+                             const std::string& extension) {
+    if (!output) {
+        throw FileError(describe("Cannot write", outputFile_, "the output was not completed"));
+    }
+    // Tags go into a second unpublished file: the final name is never opened
+    // for writing, so a link put there cannot lead the writing elsewhere.
+    if (std::unique_ptr<AtomicFile> tagged =
+            CopyTagsToOutput(*output, outputFile_, services_.jobs->info(row))) {
+        output = std::move(tagged);
+    }
+    if (beforePublish_) {
+        beforePublish_(outputFile_);
+    }
+    // Another run may have taken the name while this one encoded: the next free one.
+    while (!output->publishAs(outputFile_)) {
+        outputFile_ = ChooseOutputFile(row, extension);
+    }
 }
 
 void BatchConverter::PumpBlocks(std::int64_t defaultBlockSize,
@@ -262,11 +317,16 @@ void BatchConverter::PumpBlocks(std::int64_t defaultBlockSize,
     }
 }
 
-void BatchConverter::CopyTagsToOutput(const std::string& outputFile, AudioFileinfo info) {
+std::unique_ptr<AtomicFile> BatchConverter::CopyTagsToOutput(AtomicFile& untagged,
+                                                             const std::string& outputFile,
+                                                             AudioFileinfo info) {
     const std::string ext = lowerExtension(outputFile);
-    if (isTaggedExtension(ext) && services_.copyTags) {
-        services_.copyTags(outputFile, info);
+    if (!isTaggedExtension(ext) || !services_.copyTags) {
+        return nullptr;
     }
+    auto tagged = std::make_unique<AtomicFile>(outputFile, AtomicFile::Mode::CreateNew);
+    services_.copyTags(untagged.fd(), tagged->fd(), outputFile, info);
+    return tagged;
 }
 
 }  // namespace varnel

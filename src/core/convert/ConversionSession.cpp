@@ -35,7 +35,10 @@ ConversionSession::ConversionSession(std::unique_ptr<SettingsStore> settings, Ca
           callbacks_.showProgress,
           callbacks_.rowFinished,
           tempFolder(),
-      }) {}
+          callbacks_.warn,
+      }) {
+    settings_->setWarningSink(callbacks_.warn);
+}
 
 ConversionSession::~ConversionSession() = default;
 

@@ -26,6 +26,9 @@ public:
         std::function<void(const std::string&)> inform;
         std::function<void(int)> showProgress;
         std::function<void(int row, const std::string& outputFile)> rowFinished;
+        // A stored setting could not be used as it is; the run goes on with
+        // the value the message names.
+        std::function<void(const std::string&)> warn;
     };
 
     ConversionSession(std::unique_ptr<SettingsStore> settings, Callbacks callbacks);

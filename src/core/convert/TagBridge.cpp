@@ -31,8 +31,9 @@ ListTags readListTags(const std::string& path) {
 
 // Every output gets a fresh record: fields the row does not hold (the track)
 // stay empty rather than carrying over from whatever file was read last.
-void writeOutputTags(const std::string& outputFile, const AudioFileinfo& info) {
-    const std::string ext = lowerExtension(outputFile);
+void writeOutputTags(int sourceFd, int targetFd, const std::string& shownName,
+                     const AudioFileinfo& info) {
+    const std::string ext = lowerExtension(shownName);
     bool written = true;
     if (ext == ".mp3") {
         ID3StructV2 tag;
@@ -42,7 +43,7 @@ void writeOutputTags(const std::string& outputFile, const AudioFileinfo& info) {
         tag.Year = info.Year;
         tag.Genre = info.Genre;
         tag.Comment = info.Comment;
-        WriteId3Tag(outputFile, tag);
+        WriteId3Tag(sourceFd, targetFd, shownName, tag);
     } else if (ext == ".ogg") {
         OGGTag tag;
         tag.Title = info.Title;
@@ -51,7 +52,7 @@ void writeOutputTags(const std::string& outputFile, const AudioFileinfo& info) {
         tag.Genre = info.Genre;
         tag.Date = info.Year;
         tag.Comment = info.Comment;
-        written = WriteOggTag(outputFile, tag);
+        written = WriteOggTag(sourceFd, targetFd, shownName, tag);
     } else if (ext == ".wma") {
         WMATagRecord record;
         setWmaField(record.Title, info.Title);
@@ -60,10 +61,10 @@ void writeOutputTags(const std::string& outputFile, const AudioFileinfo& info) {
         setWmaField(record.Year, info.Year);
         setWmaField(record.Genre, info.Genre);
         setWmaField(record.Description, info.Comment);
-        written = WriteWmaTag(outputFile, record);
+        written = WriteWmaTag(sourceFd, targetFd, shownName, record);
     }
     if (!written) {
-        throw FileError(outputFile, "cannot write the tags into the file");
+        throw FileError(shownName, "cannot write the tags into the file");
     }
 }
 

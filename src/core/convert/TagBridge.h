@@ -11,9 +11,11 @@ namespace varnel {
 // of its format; empty texts for other files.
 ListTags readListTags(const std::string& path);
 
-// Writes a row's tags into an output file in the format of its extension:
-// ID3v2 for ".mp3", Vorbis comments for ".ogg", Windows Media attributes for
-// ".wma"; nothing for other extensions.
-void writeOutputTags(const std::string& outputFile, const AudioFileinfo& info);
+// Writes the untagged output read from sourceFd, with a row's tags, into the
+// empty file targetFd, in the format that the extension of shownName (the
+// output's final name) calls for: ID3v2 for ".mp3", Vorbis comments for
+// ".ogg", Windows Media attributes for ".wma". Errors name shownName.
+void writeOutputTags(int sourceFd, int targetFd, const std::string& shownName,
+                     const AudioFileinfo& info);
 
 }  // namespace varnel

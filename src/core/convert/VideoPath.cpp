@@ -2,6 +2,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "base/AtomicFile.h"
+#include "base/RunFolder.h"
 #include "convert/BatchConverter.h"
 #include "joblist/JobList.h"
 #include "joblist/JobTexts.h"
@@ -13,13 +15,32 @@ namespace fs = std::filesystem;
 
 namespace varnel {
 
+namespace {
+
+// The rendering names our temporary file; the user knows the source.
+std::string renderingFailure(const std::string& source, const std::string& error) {
+    const std::string name = fs::path(source).filename().string();
+    for (const char* cause : {"No space left on device", "Disk quota exceeded",
+                              "Read-only file system", "Input/output error"}) {
+        if (error.find(cause) != std::string::npos) {
+            return name + ": " + cause + " while rendering its sound track";
+        }
+    }
+    return name + ": no sound track could be read (" + error + ")";
+}
+
+}  // namespace
+
 std::string BatchConverter::ExtractSoundTrack(const std::string& source, int row) {
     IVideoEdit& edit = *services_.videoEdit;
     waitingForExtraction_ = true;
-    std::error_code ec;
-    fs::create_directories(services_.tempFolder, ec);
+    if (!runFolder_) {
+        runFolder_ = std::make_unique<RunFolder>(services_.tempFolder);
+    }
+    const std::string title = makeFileNameSafe(services_.jobs->row(row).caption);
     const fs::path wav =
-        services_.tempFolder / replaceTitleExtension(services_.jobs->row(row).caption, ".wav");
+        runFolder_->path() /
+        replaceTitleExtension(isUnusableFileTitle(title) ? "soundtrack" : title, ".wav");
     edit.ClearClips();
     // The row holds the playing time rounded to whole seconds; half a second
     // more reaches the true end, so no sound is cut off.
@@ -40,6 +61,9 @@ std::string BatchConverter::ExtractSoundTrack(const std::string& source, int row
             }
             waitingForExtraction_ = false;
         }
+    }
+    if (converting_ && !edit.lastError().empty()) {
+        throw MediaError(renderingFailure(source, edit.lastError()));
     }
     return wav.string();
 }
@@ -65,22 +89,32 @@ void BatchConverter::ConvertToRealMedia(const std::string& source, int row) {
     }
     video.RmFlag1(true);
     video.RmFlag2(false);
-    video.Codec((services_.rmCodecPosition ? services_.rmCodecPosition() : 0) + 1);
+    // Counted in 64 bits: a stored position near the top of int cannot wrap
+    // into a negative codec number.
+    std::int64_t position = services_.rmCodecPosition ? services_.rmCodecPosition() : 0;
+    if (position < 0 || position >= video.CodecCount()) {
+        if (services_.warn) {
+            services_.warn("the stored RealMedia codec position " + std::to_string(position) +
+                           " is not in the codec list of " + std::to_string(video.CodecCount()) +
+                           "; using 0");
+        }
+        position = 0;
+    }
+    video.Codec(static_cast<int>(position) + 1);
     video.SetAudioFormat(reader.SampleRate(), reader.Channels());
     outputFile_ = ChooseOutputFile(row, ".rm");
     video.Create(outputFile_, 4);
     PumpBlocks(2304, [&video](SampleBlock& block) { video.Write(block); });
     reader.Close();
+    std::unique_ptr<AtomicFile> output;
     try {
-        video.Close();
+        output = video.CloseUnpublished();
     } catch (const Error&) {
-        video.Close();
+        output = video.CloseUnpublished();
     }
     progress(0);
-    services_.jobs->setStatus(row, kStatusFinish);
-    if (services_.rowFinished) {
-        services_.rowFinished(row, outputFile_);
-    }
+    publish(std::move(output), row, ".rm");
+    rowDone(row);
 }
 
 }  // namespace varnel

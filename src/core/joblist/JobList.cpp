@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/Error.h"
+#include "base/RegularFile.h"
 #include "joblist/JobTexts.h"
 #include "media/IAudioFile2.h"
 
@@ -108,8 +109,35 @@ void JobList::addFolder(const std::string& folder) {
     }
 }
 
+std::optional<std::string> JobList::whyNotReadable(const std::string& path,
+                                                   bool emptyIsUnreadable) const {
+    try {
+        checkRegularFile(path);
+    } catch (const FileError& e) {
+        return e.what();
+    }
+    std::error_code ec;
+    if (emptyIsUnreadable && fs::file_size(path, ec) == 0 && !ec) {
+        return describe("", path, "the file is empty");
+    }
+    return std::nullopt;
+}
+
+bool JobList::refuseUnreadable(const std::string& path, bool emptyIsUnreadable) {
+    // A file that is missing, unreadable, empty or no file at all is named with
+    // its cause; "not supported" is kept for files that are there but not audio.
+    const auto cause = whyNotReadable(path, emptyIsUnreadable);
+    if (cause && services_.inform) {
+        services_.inform(*cause);
+    }
+    return cause.has_value();
+}
+
 bool JobList::addByAudioProbe(const std::string& path) {
     const std::string name = fs::path(path).filename().string();
+    if (refuseUnreadable(path, true)) {
+        return false;
+    }
     const int index = append(name);
     try {
         const std::string ext = lowerExtension(path);
@@ -118,7 +146,7 @@ bool JobList::addByAudioProbe(const std::string& path) {
             AudioFileinfo& info = infos_[static_cast<std::size_t>(index)];
             info.Title = trimBlanksAndControls(tags.title);
             const std::string caption = captionForTitle(info.Title);
-            if (!caption.empty()) {
+            if (!isUnusableFileTitle(caption)) {
                 rows_[static_cast<std::size_t>(index)].caption = caption;
             }
             info.Artist = tags.artist;
@@ -135,11 +163,13 @@ bool JobList::addByAudioProbe(const std::string& path) {
         }
         std::int64_t duration = 0;
         bool opened = false;
+        std::string reason;
         try {
             reader.Open(path, 0, 1);
             opened = true;
             duration = reader.Duration();
-        } catch (const Error&) {
+        } catch (const Error& e) {
+            reason = e.what();
             if (!opened) {
                 reader.Close();
                 reader.Active(false);
@@ -152,7 +182,9 @@ bool JobList::addByAudioProbe(const std::string& path) {
             }
             removeAt(index);
             if (services_.inform) {
-                services_.inform(name + " this File is not supported.");
+                // The sentence the user knows, and what the reader found.
+                services_.inform(name + " this File is not supported." +
+                                 (reason.empty() ? "" : " (" + reason + ")"));
             }
             return false;
         }
@@ -181,6 +213,10 @@ void JobList::fillRow(int index, const std::string& path, std::int32_t milliseco
 }
 
 void JobList::addByVideoProbe(const std::string& path) {
+    // An empty video stays listed, unmeasured; its rendering tells what is wrong.
+    if (refuseUnreadable(path, false)) {
+        return;
+    }
     const int index = append(fs::path(path).filename().string());
     try {
         const double seconds = services_.videoDuration ? services_.videoDuration(path) : 0.0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ public:
     void addFolder(const std::string& folder);
     // Appends a row for an audio file; false (and the user is told) if it is not supported.
     bool addByAudioProbe(const std::string& path);
+    // Appends a row for a media file; a file that cannot be read at all is
+    // refused with its cause, like an audio file.
     void addByVideoProbe(const std::string& path);
 
     // Removes the rows for which selected(row) is true. Nothing while a batch runs.
@@ -90,6 +93,12 @@ private:
     void fillRow(int index, const std::string& path, std::int32_t milliseconds,
                  std::int32_t duration);
     void pump() const;
+    // Why a file cannot be read at all (missing, not a regular file, no
+    // permission, empty), as a message naming it; nothing when it can.
+    std::optional<std::string> whyNotReadable(const std::string& path,
+                                              bool emptyIsUnreadable) const;
+    // Tells the user and returns true when whyNotReadable has a reason.
+    bool refuseUnreadable(const std::string& path, bool emptyIsUnreadable);
     std::string sizeOf(const std::string& path) const;
 
     JobListServices services_;

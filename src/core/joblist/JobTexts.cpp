@@ -21,11 +21,18 @@ std::string makeFileNameSafe(std::string_view text) {
     std::string safe;
     safe.reserve(text.size());
     for (const char c : text) {
-        if (std::string_view("*?|:\"/\\<>").find(c) == std::string_view::npos) {
+        const auto u = static_cast<unsigned char>(c);
+        // Control characters, NUL among them, have no place in a file name.
+        if (u >= 0x20 && u != 0x7F &&
+            std::string_view("*?|:\"/\\<>").find(c) == std::string_view::npos) {
             safe.push_back(c);
         }
     }
     return safe;
+}
+
+bool isUnusableFileTitle(std::string_view title) {
+    return title.find_first_not_of('.') == std::string_view::npos;
 }
 
 std::string captionForTitle(std::string_view title) {

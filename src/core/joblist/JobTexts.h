@@ -11,12 +11,18 @@ namespace varnel {
 inline constexpr const char* kStatusUnconvert = "Unconvert";
 inline constexpr const char* kStatusConverting = "Converting";
 inline constexpr const char* kStatusFinish = "Finish";
+// A row whose conversion raised an error; its output was not published.
+inline constexpr const char* kStatusFailed = "Failed";
 
 // Playing time as hh:mm:ss; hours are not wrapped at 24.
 std::string formatPlayingTime(std::int32_t milliseconds);
 
-// The text without * ? | : " / \ < > anywhere in it.
+// The text without * ? | : " / \ < > and control characters anywhere in it.
 std::string makeFileNameSafe(std::string_view text);
+
+// A title that cannot name a file: empty, or only dots ("." and ".." are folders,
+// ".mp3" would be hidden).
+bool isUnusableFileTitle(std::string_view title);
 
 // Leading and trailing blanks and control characters removed.
 std::string trimBlanksAndControls(std::string_view text);

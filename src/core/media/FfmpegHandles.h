@@ -15,8 +15,15 @@ extern "C" {
 // function releases what it made.
 namespace varnel::media::ffmpeg {
 
+// Frees the input that openFormatContext supplies in place of FFmpeg's own.
+void freeCustomIo(AVIOContext* io);
+
 struct FormatContextDeleter {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+    void operator()(AVFormatContext* context) const {
+        AVIOContext* io = (context->flags & AVFMT_FLAG_CUSTOM_IO) ? context->pb : nullptr;
+        avformat_close_input(&context);
+        freeCustomIo(io);
+    }
 };
 struct CodecContextDeleter {
     void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "base/AtomicFile.h"
 #include "base/SampleBlock.h"
 
 namespace varnel {
@@ -19,7 +21,12 @@ public:
     virtual void Open(const std::string& fileName, int mode = 0, int flags = 1) = 0;
     // Closes the source or completes the output; a closed instance can open or create again.
     virtual void Close() = 0;
-    // Creates the output in the format configured before. Never replaces an existing file.
+    // Completes the output like Close but does not publish it: the caller gets
+    // the unnamed file to add its tags and give it a name. Closes a source as
+    // Close does; null when no output was open.
+    virtual std::unique_ptr<AtomicFile> CloseUnpublished() = 0;
+    // Creates the output in the format configured before; it gets its name at
+    // Close, which never replaces an existing file.
     virtual void Create(const std::string& fileName, int flags = 0) = 0;
     // Appends a block in the input format given by SetInputFormat.
     virtual void Write(SampleBlock& data) = 0;

@@ -25,10 +25,16 @@ void TAudioFile2::Open(const std::string& fileName, int /*mode*/, int /*flags*/)
 }
 
 void TAudioFile2::Close() {
+    if (std::unique_ptr<AtomicFile> output = CloseUnpublished()) {
+        output->commit();
+    }
+}
+
+std::unique_ptr<AtomicFile> TAudioFile2::CloseUnpublished() {
     decoder_.reset();
     sourcePath_.clear();
     if (!output_) {
-        return;
+        return nullptr;
     }
     try {
         if (converter_) {
@@ -36,12 +42,12 @@ void TAudioFile2::Close() {
         }
         encoder_->finish();
         encoder_.reset();
-        output_->commit();
     } catch (...) {
         discardOutput();
         throw;
     }
-    discardOutput();
+    converter_.reset();
+    return std::move(output_);
 }
 
 void TAudioFile2::discardOutput() {

@@ -26,6 +26,7 @@ public:
 
     void Open(const std::string& fileName, int mode = 0, int flags = 1) override;
     void Close() override;
+    std::unique_ptr<AtomicFile> CloseUnpublished() override;
     void Create(const std::string& fileName, int flags = 0) override;
     void Write(SampleBlock& data) override;
     SampleBlock Read(int count) override;

@@ -1,6 +1,7 @@
 #include "settings/FileSettingsStore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,14 +16,27 @@ namespace fs = std::filesystem;
 namespace varnel {
 namespace {
 
+// Far beyond every key of the program; a bound for a file that grew or was replaced.
+constexpr off_t kMaxSettingsFileSize = 1 << 20;
+
 // The whole file, or nothing when there is no such file.
 std::optional<std::string> readWholeFile(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO in the file's place must not stop the program.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             return std::nullopt;
         }
         throw FileError(describe("Cannot read", file, errnoText(errno)));
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        throw FileError(describe("Cannot read", file, "not a regular file"));
+    }
+    if (status.st_size > kMaxSettingsFileSize) {
+        ::close(fd);
+        throw FileError(describe("Cannot read", file, "too large for a settings file"));
     }
     std::string text;
     char buffer[8192];
@@ -40,6 +54,10 @@ std::optional<std::string> readWholeFile(const fs::path& file) {
             break;
         }
         text.append(buffer, static_cast<std::size_t>(n));
+        if (static_cast<off_t>(text.size()) > kMaxSettingsFileSize) {
+            ::close(fd);
+            throw FileError(describe("Cannot read", file, "too large for a settings file"));
+        }
     }
     ::close(fd);
     return text;

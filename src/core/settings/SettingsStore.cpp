@@ -151,8 +151,32 @@ void SettingsStore::write(const BoolKey& key, bool on) {
 }
 
 int SettingsStore::readInRange(const IntegerKey& key) const {
-    const int stored = read(key);
-    return key.accepts(stored) ? stored : key.defaultValue;
+    const auto text = value(key.section, key.name);
+    if (!text) {
+        return key.defaultValue;
+    }
+    const auto number = parseSettingsInteger(*text);
+    if (!number) {
+        warnOnce(key, *text, "is not a number");
+        return key.defaultValue;
+    }
+    if (!key.accepts(*number)) {
+        warnOnce(
+            key, *text,
+            "is out of range (" + std::to_string(key.min) + " to " + std::to_string(key.max) + ")");
+        return key.defaultValue;
+    }
+    return *number;
+}
+
+void SettingsStore::warnOnce(const IntegerKey& key, const std::string& stored,
+                             const std::string& why) const {
+    const std::string message = location() + ": [" + std::string(key.section) + "] " +
+                                std::string(key.name) + " = " + stored + " " + why + "; using " +
+                                std::to_string(key.defaultValue);
+    if (warningSink_ && warned_.insert(message).second) {
+        warningSink_(message);
+    }
 }
 
 }  // namespace varnel

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +71,13 @@ public:
     // reaches the encoders.
     int readInRange(const IntegerKey& key) const;
 
+    // Where readInRange tells of a stored value it could not use: once for
+    // each key and value, naming the file, the key, the value read and the
+    // value used.
+    void setWarningSink(std::function<void(const std::string&)> sink) {
+        warningSink_ = std::move(sink);
+    }
+
     // What error messages name: the file's path.
     virtual std::string location() const = 0;
 
@@ -88,6 +97,10 @@ protected:
 
 private:
     void check(std::string_view section, std::string_view key, std::string_view value) const;
+    void warnOnce(const IntegerKey& key, const std::string& stored, const std::string& why) const;
+
+    std::function<void(const std::string&)> warningSink_;
+    mutable std::set<std::string> warned_;
 };
 
 // "0x1F" is 31, "-5" is -5; "", "abc", "12abc", "0x" and numbers beyond 32 bits

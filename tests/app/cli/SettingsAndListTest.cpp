@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "CliChild.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -95,42 +96,13 @@ TEST(CliConvert, InterruptStopsTheRunLikeStop) {
     const fs::path source = home / "long.wav";
     writeToneWav(source, 44100, 2, 600.0);
     const fs::path out = home / "out";
-    std::vector<std::string> argv = environmentFor(home);
-    for (const char* a : {"convert", "--to", "mp3"}) {
-        argv.emplace_back(a);
-    }
-    argv.insert(argv.end(), {"--out", out.string(), source.string(), source.string()});
-
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> args;
-        for (auto& a : argv) {
-            args.push_back(a.data());
-        }
-        args.push_back(nullptr);
-        const int devNull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devNull, 1);
-        ::dup2(devNull, 2);
-        ::execvp(args[0], args.data());
-        _exit(127);
-    }
-    // Wait until the first output has started, then press Ctrl-C.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool started = false;
-    while (!started && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::error_code ec;
-        for (fs::directory_iterator it(out, ec), end; !ec && it != end; it.increment(ec)) {
-            started = true;
-        }
-    }
-    ASSERT_TRUE(started);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ::kill(pid, SIGINT);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 130);
+    CliChild child(
+        home, {"convert", "--to", "mp3", "--out", out.string(), source.string(), source.string()},
+        "interrupted");
+    // Once the first output holds data, Ctrl-C.
+    ASSERT_TRUE(child.waitForOutput(out, 64 * 1024));
+    ::kill(child.pid(), SIGINT);
+    EXPECT_EQ(child.wait(), 130) << child.err();
     // The current row ends with a shorter output; the second row never starts.
     const double seconds = std::stod(probe(out / "long.mp3")["format_duration"]);
     EXPECT_GT(seconds, 0.5);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+
 #include "TestSupport.h"
 #include "base/Error.h"
 
@@ -34,19 +36,76 @@ TEST(AtomicFile, CreateNewAppearsOnlyOnCommit) {
 }
 
 TEST(AtomicFile, CreateNewNeverReplacesAFile) {
-    TempDir dir;
-    const fs::path target = dir / "out.mp3";
-    writeFile(target, "old");
-    EXPECT_THROW(AtomicFile(target, AtomicFile::Mode::CreateNew), varnel::FileError);
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        AtomicFile::setUnnamedFilesAllowed(unnamed);
+        TempDir dir;
+        // A file that appears while the output is written is not replaced.
+        const fs::path later = dir / "later.mp3";
+        AtomicFile file(later, AtomicFile::Mode::CreateNew);
+        EXPECT_EQ(file.unnamed(), unnamed);
+        file.write("new", 3);
+        writeFile(later, "someone else's");
+        EXPECT_THROW(file.commit(), varnel::FileError);
+        EXPECT_EQ(readFile(later), "someone else's");
+        EXPECT_EQ(entries(dir.path()), 1u);
+    }
+    AtomicFile::setUnnamedFilesAllowed(true);
+}
 
-    // A file that appears while the output is written is not replaced either.
-    const fs::path later = dir / "later.mp3";
-    AtomicFile file(later, AtomicFile::Mode::CreateNew);
-    file.write("new", 3);
-    writeFile(later, "someone else's");
-    EXPECT_THROW(file.commit(), varnel::FileError);
-    EXPECT_EQ(readFile(later), "someone else's");
-    EXPECT_EQ(entries(dir.path()), 2u);
+TEST(AtomicFile, PublishTakesAnotherNameWhenTheFirstIsTaken) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        AtomicFile::setUnnamedFilesAllowed(unnamed);
+        TempDir dir;
+        writeFile(dir / "a.mp3", "theirs");
+        AtomicFile file(dir / "a.mp3", AtomicFile::Mode::CreateNew);
+        file.write("ours", 4);
+        // An unpublished file has no name a directory listing shows, or a hidden one.
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            EXPECT_TRUE(entry.path().filename() == "a.mp3" ||
+                        entry.path().filename().string()[0] == '.');
+        }
+        EXPECT_FALSE(file.publishAs("a.mp3"));
+        EXPECT_TRUE(file.publishAs("a_1.mp3"));
+        EXPECT_EQ(file.target(), dir / "a_1.mp3");
+        EXPECT_EQ(readFile(dir / "a.mp3"), "theirs");
+        EXPECT_EQ(readFile(dir / "a_1.mp3"), "ours");
+        EXPECT_EQ(entries(dir.path()), 2u);
+    }
+    AtomicFile::setUnnamedFilesAllowed(true);
+}
+
+TEST(AtomicFile, PublishingFollowsNoLinkPutInPlaceOfTheName) {
+    TempDir dir;
+    writeFile(dir / "victim", "keep me");
+    AtomicFile file(dir / "out.mp3", AtomicFile::Mode::CreateNew);
+    file.write("mp3", 3);
+    fs::create_symlink(dir / "victim", dir / "out.mp3");
+    EXPECT_FALSE(file.publishAs("out.mp3"));
+    EXPECT_EQ(readFile(dir / "victim"), "keep me");
+}
+
+TEST(AtomicFile, AbandonedTemporariesGoWhenTheirOwnerIsGone) {
+    AtomicFile::setUnnamedFilesAllowed(false);
+    TempDir dir;
+    // A named temporary of a killed program: no lock, and older than a moment.
+    const fs::path abandoned = dir / ".song.mp3.varnel-Ab12Cd";
+    writeFile(abandoned, "partial");
+    fs::last_write_time(abandoned, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    // One of a live writer, and a user's file that only looks alike.
+    AtomicFile live(dir / "live.mp3", AtomicFile::Mode::CreateNew);
+    live.write("x", 1);
+    fs::last_write_time(live.tempPath(),
+                        fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    writeFile(dir / ".notes.varnel-x", "mine");
+    EXPECT_EQ(varnel::removeAbandonedTemporaries(dir.path()), 1);
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::exists(live.tempPath()));
+    EXPECT_TRUE(fs::exists(dir / ".notes.varnel-x"));
+    live.commit();
+    EXPECT_EQ(readFile(dir / "live.mp3"), "x");
+    AtomicFile::setUnnamedFilesAllowed(true);
 }
 
 TEST(AtomicFile, UncommittedFileLeavesNothing) {

@@ -77,7 +77,15 @@ TEST(BatchRun, EverySourceIntoEveryFormat) {
         ConvertFixture f;
         f.jobs().addFiles(sources.paths);
         ASSERT_EQ(f.jobs().count(), static_cast<int>(sources.paths.size())) << f.messages[0];
+        std::vector<std::string> before;
+        for (const auto& path : sources.paths) {
+            before.push_back(readFile(path));
+        }
         f.convertTo(format);
+        // Sources are only ever read.
+        for (std::size_t i = 0; i < sources.paths.size(); ++i) {
+            EXPECT_TRUE(readFile(sources.paths[i]) == before[i]) << sources.paths[i];
+        }
         for (int row = 0; row < f.jobs().count(); ++row) {
             SCOPED_TRACE(sources.paths[static_cast<std::size_t>(row)]);
             EXPECT_EQ(f.jobs().row(row).status, "Finish");
@@ -110,10 +118,9 @@ TEST(BatchRun, StoppedRowIsFinishedAndTagged) {
     ffmpegTone(source, 6.0, with({"-c:a", "libmp3lame", "-id3v2_version", "3"}, kTags));
     ConvertFixture f;
     f.jobs().addFiles({source.string(), source.string()});
-    int pumps = 0;
-    f.onPump = [&] {
-        // One pump for the row, two at the top of each block: the fourth is the second block's.
-        if (++pumps == 4) {
+    // A Stop made while the first block is shown is handled before the second.
+    f.onProgress = [&](int value) {
+        if (value > 0) {
             f.converter().StopConverting();
         }
     };
@@ -167,22 +174,30 @@ TEST(BatchRun, StopDuringExtractionEndsPromptlyWithNoOutput) {
     TempDir sourceDir;
     const fs::path video = sourceDir / "long.avi";
     // Long enough that the rendering cannot be over before the Stop.
-    const CommandResult r =
-        run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-             "sine=frequency=330:sample_rate=8000:duration=1200", "-c:a", "pcm_s16le", video.string()});
+    const CommandResult r = run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                 "sine=frequency=330:sample_rate=8000:duration=1200", "-c:a",
+                                 "pcm_s16le", video.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (int format : {kFormatMp3, kFormatRm}) {
         ConvertFixture f;
         f.jobs().addFiles({video.string()});
-        int pumps = 0;
-        f.onPump = [&] {
-            if (++pumps == 5) {
+        // Stop once the rendering has shown progress: it is under way.
+        std::chrono::steady_clock::time_point stopped{};
+        int renderingProgress = 0;
+        f.onProgress = [&](int value) {
+            if (value > 0 && stopped == std::chrono::steady_clock::time_point{}) {
+                renderingProgress = value;
+                stopped = std::chrono::steady_clock::now();
                 f.converter().StopConverting();
             }
         };
-        const auto start = std::chrono::steady_clock::now();
         f.convertTo(format);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        ASSERT_GT(renderingProgress, 0);
+        // The rendering of twenty minutes is cancelled at once, well within
+        // the five seconds that the driver would wait for it otherwise.
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
+        EXPECT_FALSE(f.session->videoEdit().isRendering());
+        EXPECT_EQ(f.jobs().row(0).status, "Converting");
         EXPECT_TRUE(!fs::exists(f.dir / "out") || fs::is_empty(f.dir / "out"));
         EXPECT_TRUE(!fs::exists(f.temp()) || fs::is_empty(f.temp()));
     }

@@ -39,17 +39,23 @@ struct Loop {
     std::vector<std::int64_t> written;
     std::vector<std::string> tagged;
     std::function<void()> onPump;
+    std::function<void(int)> onProgress;
     JobList jobs{JobListServices{&reader, nullptr, nullptr, nullptr, nullptr, nullptr}};
     BatchConverter converter{BatchServices{
         &jobs, &reader, &writer, &transform, nullptr, nullptr,
         [this](int) { writer.SetWavFormat(44100, 2, 16); }, nullptr,
-        [this](const std::string& file, const AudioFileinfo&) { tagged.push_back(file); },
+        [this](int, int, const std::string& file, const AudioFileinfo&) { tagged.push_back(file); },
         [this] {
             if (onPump) {
                 onPump();
             }
         },
-        nullptr, nullptr, dir / "temp"}};
+        [this](int value) {
+            if (onProgress) {
+                onProgress(value);
+            }
+        },
+        nullptr, dir / "temp"}};
 
     explicit Loop(double seconds) {
         const fs::path source = dir / "tone.wav";
@@ -106,10 +112,10 @@ TEST(PumpBlocks, ShortSourceGetsBothFadesInOneBlock) {
 
 TEST(PumpBlocks, StopBeforeTheSecondBlockKeepsExactlyTheFirst) {
     Loop loop(5.0);
-    int pumps = 0;
-    loop.onPump = [&] {
-        // One pump for the row, two at the top of each block: the fourth is the second block's.
-        if (++pumps == 4) {
+    // Progress is shown as each block is written: a Stop made then is handled
+    // before the next block, whatever the pumps in between.
+    loop.onProgress = [&](int value) {
+        if (value > 0) {
             loop.converter.StopConverting();
         }
     };

@@ -19,7 +19,9 @@ struct ConvertFixture {
     TempDir dir;
     std::vector<std::string> messages;
     std::vector<int> progress;
+    std::vector<std::string> warnings;
     std::function<void()> onPump;
+    std::function<void(int)> onProgress;
     std::unique_ptr<ConversionSession> session;
 
     explicit ConvertFixture(const std::string& iniText = "") {
@@ -33,8 +35,14 @@ struct ConvertFixture {
                     }
                 },
                 [this](const std::string& text) { messages.push_back(text); },
-                [this](int value) { progress.push_back(value); },
+                [this](int value) {
+                    progress.push_back(value);
+                    if (onProgress) {
+                        onProgress(value);
+                    }
+                },
                 nullptr,
+                [this](const std::string& text) { warnings.push_back(text); },
             });
         session->startUp();
         session->converter().setOutputFolder((dir / "out").string());

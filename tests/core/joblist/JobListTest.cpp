@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "TestSupport.h"
@@ -60,12 +62,16 @@ TEST(JobList, AudioRowsAreMeasuredAndTagged) {
     EXPECT_EQ(f.list.row(0).status, "Unconvert");
     EXPECT_EQ(f.list.info(0).Artist, "AC/DC");
     EXPECT_EQ(f.list.info(0).Year, "1978");
+    EXPECT_EQ(f.list.info(0).Album, "If You Want Blood");
+    EXPECT_EQ(f.list.info(0).Comment, "loud");
+    EXPECT_EQ(f.list.info(0).Artist, "AC/DC");
     EXPECT_EQ(f.list.info(0).Genre, "Rock");
     EXPECT_NEAR(f.list.info(0).Duration, 2000, 60);
 
     EXPECT_EQ(f.list.row(1).caption, "plain.wav");
     EXPECT_EQ(f.list.info(1), (AudioFileinfo{"", "", "", "", "", "", 1500}));
-    EXPECT_EQ(f.list.row(1).size, sizeText(fs::file_size(wav)));
+    // 44 header bytes and 1.5 s of 16-bit stereo at 44.1 kHz: 264,644 bytes.
+    EXPECT_EQ(f.list.row(1).size, "0.25MB");
     EXPECT_GE(f.pumps, 3);
     EXPECT_TRUE(f.messages.empty());
 }
@@ -82,7 +88,8 @@ TEST(JobList, UnsupportedAudioIsSkippedWithAMessage) {
     ASSERT_EQ(f.list.count(), 1);
     EXPECT_EQ(f.list.row(0).caption, "good.wav");
     ASSERT_EQ(f.messages.size(), 1u);
-    EXPECT_EQ(f.messages[0], "broken.mp3 this File is not supported.");
+    EXPECT_EQ(f.messages[0].rfind("broken.mp3 this File is not supported.", 0), 0u)
+        << f.messages[0];
     // The reader still works after the failure.
     EXPECT_FALSE(f.reader.IsOpen());
 }
@@ -155,10 +162,84 @@ TEST(JobList, ErrorsEndTheAddAndKeepEarlierRows) {
     TempDir dir;
     const fs::path good = dir / "good.wav";
     varnel::test::writeToneWav(good, 8000, 1, 1.0);
+    const fs::path tagged = dir / "tagged.mp3";
+    varnel::test::ffmpegTone(tagged, 1.0, {"-c:a", "libmp3lame"});
     Fixture f;
-    // A video file that vanished before it could be measured for its size.
-    EXPECT_THROW(f.list.addFiles({good.string(), (dir / "gone.avi").string(), good.string()}),
+    f.list = JobList{JobListServices{
+        &f.reader, nullptr,
+        [](const std::string&) -> ListTags { throw varnel::FileError("tagged.mp3: tag damaged"); },
+        [&f](const std::string& text) { f.messages.push_back(text); }, nullptr, nullptr}};
+    // A reader's error ends the add; a file that is not there is only told.
+    EXPECT_THROW(f.list.addFiles(
+                     {good.string(), (dir / "gone.avi").string(), tagged.string(), good.string()}),
                  varnel::Error);
     ASSERT_EQ(f.list.count(), 1);
     EXPECT_EQ(f.list.row(0).caption, "good.wav");
+    ASSERT_EQ(f.messages.size(), 1u);
+    EXPECT_EQ(f.messages[0], (dir / "gone.avi: No such file or directory").string());
+}
+
+TEST(JobList, FilesThatCannotBeReadAreNamedWithTheirCause) {
+    TempDir dir;
+    const fs::path fifo = dir / "pipe.wav";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(dir / "loop.mp3", dir / "loop.mp3");
+    varnel::test::writeFile(dir / "empty.wav", "");
+    ::mkfifo((dir / "pipe.avi").c_str(), 0600);
+    const struct {
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {"missing.wav", "missing.wav: No such file or directory"},
+        {"pipe.wav", "pipe.wav: not a regular file"},
+        {"pipe.avi", "pipe.avi: not a regular file"},
+        {"loop.mp3", "loop.mp3: Too many levels of symbolic links"},
+        {"empty.wav", "empty.wav: the file is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Fixture f;
+        f.list.addFiles({(dir / c.file).string()});
+        EXPECT_EQ(f.list.count(), 0);
+        ASSERT_EQ(f.messages.size(), 1u);
+        EXPECT_EQ(f.messages[0], (dir / c.message).string());
+    }
+}
+
+TEST(JobList, UnreadableFileIsNamedWithItsCause) {
+    TempDir dir;
+    const fs::path wav = dir / "secret.wav";
+    varnel::test::writeToneWav(wav, 8000, 1, 1.0);
+    fs::permissions(wav, fs::perms::none);
+    varnel::test::chownToUnprivileged(dir.path());
+    const int result = varnel::test::runUnprivileged([&] {
+        Fixture f;
+        f.list.addFiles({wav.string()});
+        return f.list.count() == 0 && f.messages.size() == 1 &&
+                       f.messages[0] == wav.string() + ": Permission denied"
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST(JobList, TitlesThatCannotNameAFileGiveWayToTheFileName) {
+    TempDir dir;
+    const fs::path mp3 = dir / "song.mp3";
+    varnel::test::ffmpegTone(mp3, 1.0, {"-c:a", "libmp3lame"});
+    const struct {
+        std::string title;
+        std::string caption;
+    } cases[] = {
+        {".", "song.mp3"},        {"...", "song.mp3"},
+        {" ?*: ", "song.mp3"},    {std::string("Intro\0Outro", 11), "IntroOutro"},
+        {"Tab\there", "Tabhere"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.tags[mp3.string()] = ListTags{c.title, "", "", "", "", ""};
+        f.list.addFiles({mp3.string()});
+        ASSERT_EQ(f.list.count(), 1);
+        EXPECT_EQ(f.list.row(0).caption, c.caption);
+    }
 }

@@ -85,6 +85,10 @@ public:
         log_.record("Close");
         open = false;
     }
+    std::unique_ptr<AtomicFile> CloseUnpublished() override {
+        Close();
+        return nullptr;
+    }
     void Create(const std::string& name, int) override { log_.record("Create", name); }
     void Write(SampleBlock&) override { log_.record("Write"); }
     SampleBlock Read(int count) override {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <variant>
 
 #include "TestSupport.h"
@@ -229,4 +231,38 @@ TEST(SettingsRead, AFileThatCannotBeReadIsReported) {
         }
     });
     EXPECT_EQ(result, 0);
+}
+
+TEST(SettingsRead, ValuesOutOfRangeAreReplacedAndToldOnce) {
+    TempDir dir;
+    const fs::path file = dir / "Varnel.ini";
+    varnel::test::writeFile(file,
+                            "[mp3]\nbitrate=99999\nquality=abc\nchannel=2\n[Rm]\nformat=-1\n");
+    FileSettingsStore store(file);
+    std::vector<std::string> warnings;
+    store.setWarningSink([&](const std::string& text) { warnings.push_back(text); });
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(store.readInRange(varnel::keys::kMp3Bitrate), 9);
+        EXPECT_EQ(store.readInRange(varnel::keys::kMp3Quality), 5);
+        EXPECT_EQ(store.readInRange(varnel::keys::kMp3Channel), 2);
+        EXPECT_EQ(store.readInRange(varnel::keys::kRmCodec), 0);
+    }
+    const std::vector<std::string> expected = {
+        file.string() + ": [mp3] bitrate = 99999 is out of range (0 to 14); using 9",
+        file.string() + ": [mp3] quality = abc is not a number; using 5",
+        file.string() + ": [Rm] format = -1 is out of range (0 to 2147483647); using 0",
+    };
+    EXPECT_EQ(warnings, expected);
+}
+
+TEST(SettingsRead, AFileThatIsNoFileIsRefusedAtOnce) {
+    TempDir dir;
+    const fs::path fifo = dir / "Varnel.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    try {
+        FileSettingsStore(fifo).readInteger("mp3", "bitrate", 9);
+        FAIL() << "a FIFO was read";
+    } catch (const varnel::FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot read " + fifo.string() + ": not a regular file");
+    }
 }

@@ -3,26 +3,15 @@
 #include <string>
 
 #include "base/Error.h"
+#include "media/FfmpegSource.h"
 
 namespace varnel::media::ffmpeg {
 
 Input openInputFile(const std::filesystem::path& file) {
     Input input;
     input.file = file;
-    AVFormatContext* format = nullptr;
-    int error = avformat_open_input(&format, file.c_str(), nullptr, nullptr);
-    if (error == AVERROR(EINVAL)) {
-        // What a demuxer says of content it does not understand.
-        error = AVERROR_INVALIDDATA;
-    }
-    if (error < 0) {
-        raise("Cannot open", file, error);
-    }
-    input.format.reset(format);
-    error = avformat_find_stream_info(format, nullptr);
-    if (error < 0) {
-        raise("Cannot open", file, error);
-    }
+    input.format = openFormatContext(file);
+    AVFormatContext* format = input.format.get();
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (index == AVERROR_STREAM_NOT_FOUND) {

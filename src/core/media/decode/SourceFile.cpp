@@ -5,20 +5,20 @@
 #include <cerrno>
 
 #include "base/Error.h"
+#include "base/RegularFile.h"
 
 namespace varnel::media {
 
 SourceFile::SourceFile(const std::filesystem::path& file) : path_(file) {
-    stream_.reset(std::fopen(file.c_str(), "rb"));
+    FileDescriptor fd(openRegularFile(file, "Cannot open"));
+    stream_.reset(::fdopen(fd.get(), "rb"));
     if (!stream_) {
         throw FileError(describe("Cannot open", file, errnoText(errno)));
     }
+    fd.release();
     struct stat status {};
     if (::fstat(::fileno(stream_.get()), &status) != 0) {
         throw FileError(describe("Cannot open", file, errnoText(errno)));
-    }
-    if (S_ISDIR(status.st_mode)) {
-        throw FileError(describe("Cannot open", file, errnoText(EISDIR)));
     }
     size_ = status.st_size;
 }

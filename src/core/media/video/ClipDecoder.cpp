@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include "base/Error.h"
+#include "media/FfmpegSource.h"
 #include "media/video/RenderingCancelled.h"
 
 namespace fs = std::filesystem;
@@ -38,27 +39,13 @@ void ClipDecoder::fail(const std::string& cause, int err) const {
 }
 
 void ClipDecoder::openInputFile() {
-    std::error_code ec;
-    if (!fs::exists(file_, ec)) {
-        throw FileError(describe("Cannot open", file_, "No such file or directory"));
-    }
-    // A pipe or device could block a read that no cancel reaches.
-    if (!fs::is_regular_file(file_, ec)) {
-        throw FileError(describe("Cannot open", file_, "not a file"));
-    }
-    AVFormatContext* raw = avformat_alloc_context();
-    if (raw == nullptr) {
-        throw std::bad_alloc();
-    }
-    raw->interrupt_callback = {&ClipDecoder::interrupt, const_cast<std::atomic<bool>*>(&cancel_)};
-    // avformat_open_input frees the context when it fails.
-    int err = avformat_open_input(&raw, file_.c_str(), nullptr, nullptr);
-    if (err < 0) {
-        fail("not a media file FFmpeg can read", err);
-    }
-    input_.reset(raw);
-    if ((err = avformat_find_stream_info(input_.get(), nullptr)) < 0) {
-        fail("cannot find its streams", err);
+    const AVIOInterruptCB interrupt{&ClipDecoder::interrupt,
+                                    const_cast<std::atomic<bool>*>(&cancel_)};
+    try {
+        input_ = ffmpeg::openFormatContext(file_, &interrupt);
+    } catch (const Error&) {
+        checkCancel();
+        throw;
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "base/AtomicFile.h"
 #include "base/SampleBlock.h"
 
 namespace varnel {
@@ -22,6 +24,9 @@ public:
     // failed leaves no output, and the next Close raises that error again, so
     // that a retry does not report the lost file as written.
     virtual void Close() = 0;
+    // Completes the output like Close, with the same retry rule, but does not
+    // publish it: the caller gives it its name. Null when no output was open.
+    virtual std::unique_ptr<AtomicFile> CloseUnpublished() = 0;
     // Encodes and appends a block in the format given by SetAudioFormat.
     virtual void Write(SampleBlock& data) = 0;
     // The format of the blocks that follow.

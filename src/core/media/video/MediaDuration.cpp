@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "media/FfmpegSource.h"
 #include "media/video/FfmpegObjects.h"
 
 namespace fs = std::filesystem;
@@ -10,17 +11,10 @@ namespace fs = std::filesystem;
 namespace varnel::media::video {
 
 double mediaDuration(const fs::path& file) noexcept {
-    std::error_code ec;
-    // A pipe or device would block the caller; only files have a length.
-    if (!fs::is_regular_file(file, ec)) {
-        return 0.0;
-    }
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, file.c_str(), nullptr, nullptr) < 0) {
-        return 0.0;
-    }
-    const InputFormat input(raw);
-    if (avformat_find_stream_info(input.get(), nullptr) < 0) {
+    InputFormat input;
+    try {
+        input = ffmpeg::openFormatContext(file);
+    } catch (const std::exception&) {
         return 0.0;
     }
     if (input->duration != AV_NOPTS_VALUE && input->duration > 0) {

@@ -52,6 +52,17 @@ void TVideoFile::discardOutput() {
 }
 
 void TVideoFile::Close() {
+    if (std::unique_ptr<AtomicFile> output = CloseUnpublished()) {
+        try {
+            output->commit();
+        } catch (const std::exception& e) {
+            closeError_ = e.what();
+            throw;
+        }
+    }
+}
+
+std::unique_ptr<AtomicFile> TVideoFile::CloseUnpublished() {
     if (!output_) {
         if (closeError_) {
             // A retry must not report the lost output as written.
@@ -59,18 +70,17 @@ void TVideoFile::Close() {
             closeError_.reset();
             throw MediaError(message);
         }
-        return;
+        return nullptr;
     }
     try {
         writer_->finish();
         writer_.reset();
-        output_->commit();
     } catch (const std::exception& e) {
         closeError_ = e.what();
         discardOutput();
         throw;
     }
-    discardOutput();
+    return std::move(output_);
 }
 
 void TVideoFile::Write(SampleBlock& data) {

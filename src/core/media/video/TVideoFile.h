@@ -27,6 +27,7 @@ public:
 
     void Create(const std::string& fileName, int container = kRealMedia) override;
     void Close() override;
+    std::unique_ptr<AtomicFile> CloseUnpublished() override;
     void Write(SampleBlock& data) override;
     void SetAudioFormat(int sampleRate, int channels) override;
     void RmFlag1(bool completeHeader) override;

@@ -269,6 +269,10 @@ TagInfo parseId3Tag(std::string_view fileStart, std::int64_t fileSize) {
 
 TagInfo readTagInfo(const std::filesystem::path& path) {
     TagSource file(path);
+    return readTagInfo(file);
+}
+
+TagInfo readTagInfo(TagSource& file) {
     std::string start = file.readAt(0, kHeaderSize);
     const std::optional<TagHeader> header = parseTagHeader(start);
     if (header && static_cast<std::int64_t>(kHeaderSize) + header->size <= file.size()) {

@@ -47,10 +47,18 @@ ID3StructV2 ReadId3Tag(const std::filesystem::path& path);
 // Raises FileError; the file is then as it was.
 void WriteId3Tag(const std::filesystem::path& path, ID3StructV2 tag);
 
+// The same on descriptors the caller owns: reads the untagged file from
+// sourceFd (from offset 0 to its size, leaving its offset alone) and writes the
+// tagged file to targetFd, an empty file, from offset 0. targetFd is not synced;
+// the caller syncs it and puts it in place. Raises FileError naming shownName.
+void WriteId3Tag(int sourceFd, int targetFd, const std::filesystem::path& shownName,
+                 ID3StructV2 tag);
+
 // The working steps, for tests and the fuzzer.
 
 // Reads the header and the tag of a file. Raises FileError when the file cannot be read.
 TagInfo readTagInfo(const std::filesystem::path& path);
+TagInfo readTagInfo(TagSource& file);
 // Parses the start of a file (at least the whole tag) whose full size is fileSize.
 TagInfo parseId3Tag(std::string_view fileStart, std::int64_t fileSize);
 // The record of a TagInfo: its texts trimmed of blanks and control characters at both ends.
@@ -58,6 +66,9 @@ ID3StructV2 toId3Struct(const TagInfo& info);
 
 // The bytes of the ID3v2.3 tag the writer puts in front of the audio.
 std::string renderId3Tag(const ID3StructV2& tag);
+
+// Writes the file of source with a fresh tag in front of its audio to out.
+void writeId3Tag(TagSource& source, TagSink& out, const ID3StructV2& tag);
 
 // Length of the ID3v2 tags at the start of a file (0 when there is none); a
 // tag that claims to run past the end of the file is not counted.

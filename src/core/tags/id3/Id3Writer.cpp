@@ -17,7 +17,7 @@ using namespace id3;
 // Each frame's text is held to this many bytes after its encoding byte.
 constexpr std::size_t kMaxTextBytes = 255;
 constexpr std::size_t kPadding = 10;
-constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
+constexpr std::int64_t kCopyChunk = std::int64_t{1} << 20;
 constexpr std::string_view kByteOrderMark = "\xFF\xFE";
 
 struct EncodedText {
@@ -113,23 +113,37 @@ std::int64_t leadingId3Size(TagSource& file) {
     return offset;
 }
 
-void WriteId3Tag(const std::filesystem::path& path, ID3StructV2 tag) {
-    TagSource source(path);
+void writeId3Tag(TagSource& source, TagSink& out, const ID3StructV2& tag) {
     const std::int64_t audioStart = leadingId3Size(source);
-    AtomicFile out(path, AtomicFile::Mode::Replace);
     const std::string header = renderId3Tag(tag);
     out.write(header.data(), header.size());
 
     source.seek(audioStart);
-    std::vector<char> buffer(kCopyChunk);
+    std::vector<char> buffer(
+        static_cast<std::size_t>(std::min<std::int64_t>(kCopyChunk, source.size() + 1)));
     std::int64_t copied = 0;
     while (const std::size_t n = source.read(buffer.data(), buffer.size())) {
         out.write(buffer.data(), n);
         copied += static_cast<std::int64_t>(n);
     }
     if (copied != source.size() - audioStart) {
-        throw FileError(describe("Cannot write", path, "the file changed while it was tagged"));
+        throw FileError(
+            describe("Cannot write", source.path(), "the file changed while it was tagged"));
     }
+}
+
+void WriteId3Tag(int sourceFd, int targetFd, const std::filesystem::path& shownName,
+                 ID3StructV2 tag) {
+    TagSource source = TagSource::onDescriptor(sourceFd, shownName);
+    DescriptorSink out(targetFd, shownName);
+    writeId3Tag(source, out, tag);
+}
+
+void WriteId3Tag(const std::filesystem::path& path, ID3StructV2 tag) {
+    TagSource source(path);
+    AtomicFile out(path, AtomicFile::Mode::Replace);
+    DescriptorSink sink(out.fd(), path);
+    writeId3Tag(source, sink, tag);
     makeOwnerWritable(path);
     out.commit();
 }

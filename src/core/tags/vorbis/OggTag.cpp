@@ -39,10 +39,10 @@ std::string lowerAscii(std::string text) {
 // The source as the editor reads it. A read error ends the input like its end
 // does, so it is kept here to tell the two apart.
 struct SourceStream {
-    TagSource file;
+    TagSource& file;
     std::string error;
 
-    explicit SourceStream(const std::filesystem::path& path) : file(path) {}
+    explicit SourceStream(TagSource& source) : file(source) {}
 
     VorbisCommentEditor::ReadFunction reader() {
         return [this](void* buffer, std::size_t size, std::size_t count) -> std::size_t {
@@ -85,8 +85,8 @@ TStrComment parseComment(std::string_view bytes) {
     return comment;
 }
 
-void ReadOggTag(const std::filesystem::path& path, OGGTag& tag) {
-    SourceStream source(path);
+void readOggTag(TagSource& file, OGGTag& tag) {
+    SourceStream source(file);
     VorbisCommentEditor editor;
     if (editor.open(source.reader()) != 0) {
         raiseOpenError(source, editor);
@@ -110,8 +110,8 @@ void ReadOggTag(const std::filesystem::path& path, OGGTag& tag) {
     }
 }
 
-bool WriteOggTag(const std::filesystem::path& path, OGGTag tag) {
-    SourceStream source(path);
+void writeOggTag(TagSource& file, TagSink& out, const OGGTag& tag) {
+    SourceStream source(file);
     VorbisCommentEditor editor;
     if (editor.open(source.reader()) != 0) {
         raiseOpenError(source, editor);
@@ -127,7 +127,6 @@ bool WriteOggTag(const std::filesystem::path& path, OGGTag tag) {
         }
     }
 
-    AtomicFile out(path, AtomicFile::Mode::Replace);
     std::string writeError;
     const auto writer = [&out, &writeError](const void* buffer, std::size_t size,
                                             std::size_t count) -> std::size_t {
@@ -151,6 +150,25 @@ bool WriteOggTag(const std::filesystem::path& path, OGGTag tag) {
         throw FileError(cause.empty() ? "Cannot write comments"
                                       : "Cannot write comments: " + cause);
     }
+}
+
+void ReadOggTag(const std::filesystem::path& path, OGGTag& tag) {
+    TagSource file(path);
+    readOggTag(file, tag);
+}
+
+bool WriteOggTag(int sourceFd, int targetFd, const std::filesystem::path& shownName, OGGTag tag) {
+    TagSource source = TagSource::onDescriptor(sourceFd, shownName);
+    DescriptorSink out(targetFd, shownName);
+    writeOggTag(source, out, tag);
+    return true;
+}
+
+bool WriteOggTag(const std::filesystem::path& path, OGGTag tag) {
+    TagSource source(path);
+    AtomicFile out(path, AtomicFile::Mode::Replace);
+    DescriptorSink sink(out.fd(), path);
+    writeOggTag(source, sink, tag);
     out.commit();
     return true;
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tags/TagInfo.h"
+
 namespace varnel {
 
 // The seven Vorbis comment fields, in UTF-8; an absent field is empty.
@@ -52,5 +54,18 @@ void ReadOggTag(const std::filesystem::path& path, OGGTag& tag);
 // was replaced. Raises FileError ("Cannot open <path>: <cause>", "Cannot write
 // comments: <cause>", or the cause of a failed replacement); the file is then as it was.
 bool WriteOggTag(const std::filesystem::path& path, OGGTag tag);
+
+// The same on descriptors the caller owns: reads the untagged file from
+// sourceFd (from offset 0 to its size, leaving its offset alone) and writes the
+// tagged file to targetFd, an empty file, from offset 0. targetFd is not synced;
+// the caller syncs it and puts it in place. Returns true when the tagged file
+// was written. An input that is not an Ogg file with a Vorbis stream whose
+// comments can be rewritten raises FileError, as above, naming shownName, like
+// a failure to read or write.
+bool WriteOggTag(int sourceFd, int targetFd, const std::filesystem::path& shownName, OGGTag tag);
+
+// The working steps on any source and sink, for tests and the fuzzer.
+void readOggTag(TagSource& file, OGGTag& tag);
+void writeOggTag(TagSource& file, TagSink& out, const OGGTag& tag);
 
 }  // namespace varnel

@@ -93,9 +93,13 @@ std::optional<WMATagRecord> parseWmaHeader(const std::filesystem::path& path) {
     } catch (const std::exception&) {
         return std::nullopt;
     }
+    return parseWmaHeader(*file);
+}
+
+std::optional<WMATagRecord> parseWmaHeader(TagSource& file) {
     WMATagRecord record;
     try {
-        const std::string head = file->readAt(0, kObjectHeaderSize);
+        const std::string head = file.readAt(0, kObjectHeaderSize);
         if (head.size() < kObjectHeaderSize || !isGuid(head, kOldHeaderObject)) {
             return std::nullopt;
         }
@@ -103,7 +107,7 @@ std::optional<WMATagRecord> parseWmaHeader(const std::filesystem::path& path) {
         std::uint64_t remaining = littleEndian(std::string_view(head).substr(16, 8));
         std::int64_t offset = kObjectHeaderSize;
         while (remaining > 0) {
-            const std::string object = file->readAt(offset, kObjectHeaderSize);
+            const std::string object = file.readAt(offset, kObjectHeaderSize);
             if (object.size() < kObjectHeaderSize) {
                 break;
             }
@@ -115,10 +119,10 @@ std::optional<WMATagRecord> parseWmaHeader(const std::filesystem::path& path) {
             const std::int64_t bodyStart = offset + static_cast<std::int64_t>(kObjectHeaderSize);
             // Sizes are trusted no further than the file reaches.
             const std::uint64_t inFile =
-                static_cast<std::uint64_t>(std::max<std::int64_t>(file->size() - bodyStart, 0));
+                static_cast<std::uint64_t>(std::max<std::int64_t>(file.size() - bodyStart, 0));
             if (isGuid(object, kOldContentDescription)) {
                 const std::uint64_t bodySize = std::min(size - kObjectHeaderSize, inFile);
-                readItems(file->readAt(bodyStart, static_cast<std::size_t>(bodySize)), record);
+                readItems(file.readAt(bodyStart, static_cast<std::size_t>(bodySize)), record);
             }
             if (size - kObjectHeaderSize >= inFile) {
                 break;

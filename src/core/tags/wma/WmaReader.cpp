@@ -68,6 +68,14 @@ private:
 std::optional<WMATagRecord> readAsfAttributes(const std::filesystem::path& path) {
     try {
         TagSource file(path);
+        return readAsfAttributes(file);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<WMATagRecord> readAsfAttributes(TagSource& file) {
+    try {
         const std::optional<HeaderLayout> layout = readHeaderLayout(file);
         if (!layout) {
             return std::nullopt;

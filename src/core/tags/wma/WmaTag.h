@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "tags/TagInfo.h"
 #include "tags/TextEncoding.h"
 
 namespace varnel {
@@ -68,11 +69,26 @@ bool ReadWmaTag(const std::filesystem::path& path, WMATagRecord& record);
 // written; the file is then as it was.
 bool WriteWmaTag(const std::filesystem::path& path, WMATagRecord record);
 
+// The same on descriptors the caller owns: reads the untagged file from
+// sourceFd (from offset 0 to its size, leaving its offset alone) and writes the
+// tagged file to targetFd, an empty file, from offset 0. targetFd is not synced;
+// the caller syncs it and puts it in place. Returns false, having written
+// nothing, when the input is not an ASF file whose header can be rewritten.
+// Raises FileError naming shownName when it cannot be read or written.
+bool WriteWmaTag(int sourceFd, int targetFd, const std::filesystem::path& shownName,
+                 WMATagRecord record);
+
 // The working steps, for tests and the fuzzer.
 
 // The attributes of an ASF file, or nothing when the file does not start with an ASF header.
 std::optional<WMATagRecord> readAsfAttributes(const std::filesystem::path& path);
 // The old-style header parse, or nothing when the file does not start with its header.
 std::optional<WMATagRecord> parseWmaHeader(const std::filesystem::path& path);
+// The same on any source: file, descriptor or bytes in memory.
+std::optional<WMATagRecord> readAsfAttributes(TagSource& file);
+std::optional<WMATagRecord> parseWmaHeader(TagSource& file);
+// Writes the file of source with the record's attributes to out; false, with
+// nothing written, when its header cannot be rewritten.
+bool writeWmaTag(TagSource& source, TagSink& out, const WMATagRecord& record);
 
 }  // namespace varnel

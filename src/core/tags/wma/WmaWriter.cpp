@@ -62,7 +62,7 @@ struct Piece {
     }
 };
 
-void copyRange(TagSource& source, AtomicFile& out, std::int64_t offset, std::int64_t size) {
+void copyRange(TagSource& source, TagSink& out, std::int64_t offset, std::int64_t size) {
     while (size > 0) {
         const std::string chunk =
             source.readAt(offset, static_cast<std::size_t>(std::min<std::int64_t>(
@@ -75,6 +75,16 @@ void copyRange(TagSource& source, AtomicFile& out, std::int64_t offset, std::int
         offset += static_cast<std::int64_t>(chunk.size());
         size -= static_cast<std::int64_t>(chunk.size());
     }
+}
+
+// Exactly size bytes at offset; a shorter read means the file shrank meanwhile.
+std::string readExactly(TagSource& source, std::int64_t offset, std::int64_t size) {
+    std::string bytes = source.readAt(offset, static_cast<std::size_t>(size));
+    if (static_cast<std::int64_t>(bytes.size()) != size) {
+        throw FileError(
+            describe("Cannot write", source.path(), "the file changed while it was tagged"));
+    }
+    return bytes;
 }
 
 // The objects of the new header, or nothing when the old one cannot be rewritten faithfully.
@@ -127,18 +137,16 @@ std::optional<std::vector<Piece>> newHeaderObjects(TagSource& source, const Head
     return pieces;
 }
 
-}  // namespace
-
-bool WriteWmaTag(const std::filesystem::path& path, WMATagRecord record) {
-    TagSource source(path);
+std::optional<std::string> renderWmaHeader(TagSource& source, const WMATagRecord& record,
+                                           std::int64_t& audioStart) {
     const std::optional<HeaderLayout> layout = readHeaderLayout(source);
     // Everything after the header is copied as it is, so it must begin where the header says.
     if (!layout || !layout->complete || !isGuid(source.readAt(layout->size, 16), kDataObject)) {
-        return false;
+        return std::nullopt;
     }
     std::optional<std::vector<Piece>> pieces = newHeaderObjects(source, *layout, record);
     if (!pieces) {
-        return false;
+        return std::nullopt;
     }
 
     std::int64_t headerSize = kHeaderObjectSize;
@@ -159,19 +167,54 @@ bool WriteWmaTag(const std::filesystem::path& path, WMATagRecord record) {
     appendLittleEndian(header, pieces->size(), 4);
     header += layout->reserved;
 
-    AtomicFile out(path, AtomicFile::Mode::Replace);
-    out.write(header.data(), header.size());
     for (const Piece& piece : *pieces) {
-        if (piece.copied) {
-            copyRange(source, out, piece.copied->offset, piece.copied->size);
-        } else {
-            out.write(piece.bytes.data(), piece.bytes.size());
-        }
+        header += piece.copied ? readExactly(source, piece.copied->offset, piece.copied->size)
+                               : piece.bytes;
     }
-    copyRange(source, out, layout->size, rest);
+    audioStart = layout->size;
+    return header;
+}
+
+// The new header, then everything after the old one byte for byte.
+void writeTagged(TagSource& source, TagSink& out, const std::string& header,
+                 std::int64_t audioStart) {
+    out.write(header.data(), header.size());
+    copyRange(source, out, audioStart, source.size() - audioStart);
     if (!source.readAt(source.size(), 1).empty()) {
-        throw FileError(describe("Cannot write", path, "the file changed while it was tagged"));
+        throw FileError(
+            describe("Cannot write", source.path(), "the file changed while it was tagged"));
     }
+}
+
+}  // namespace
+
+bool writeWmaTag(TagSource& source, TagSink& out, const WMATagRecord& record) {
+    std::int64_t audioStart = 0;
+    const std::optional<std::string> header = renderWmaHeader(source, record, audioStart);
+    if (!header) {
+        return false;
+    }
+    writeTagged(source, out, *header, audioStart);
+    return true;
+}
+
+bool WriteWmaTag(int sourceFd, int targetFd, const std::filesystem::path& shownName,
+                 WMATagRecord record) {
+    TagSource source = TagSource::onDescriptor(sourceFd, shownName);
+    DescriptorSink out(targetFd, shownName);
+    return writeWmaTag(source, out, record);
+}
+
+bool WriteWmaTag(const std::filesystem::path& path, WMATagRecord record) {
+    TagSource source(path);
+    std::int64_t audioStart = 0;
+    const std::optional<std::string> header = renderWmaHeader(source, record, audioStart);
+    if (!header) {
+        return false;  // nothing is created beside a file that is not rewritten
+    }
+    AtomicFile out(path, AtomicFile::Mode::Replace);
+    DescriptorSink sink(out.fd(), path);
+    writeTagged(source, sink, *header, audioStart);
     out.commit();
     return true;
 }

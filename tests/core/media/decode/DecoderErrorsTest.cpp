@@ -60,9 +60,9 @@ TEST(DecoderErrors, UnreadableFileIsAFileError) {
     for (const std::string name : {"locked.wav", "locked.vox"}) {
         const fs::path file = dir / name;
         writeToneWav(file, 8000, 1, 0.1);
-        ::chmod(file.c_str(), 0600);
         chownToUnprivileged(dir.path());
-        ::chown(file.c_str(), 0, 0);  // root's, and closed to others
+        // Closed to everyone; the check runs as a user to whom that applies.
+        ::chmod(file.c_str(), 0);
         const int result = runUnprivileged([&] {
             try {
                 media::openAudioDecoder(file);
@@ -153,8 +153,9 @@ namespace {
 
 // Opens and reads a damaged file. The decoder neither crashes nor hangs, and
 // what length() says is what read() delivers, whether it is asked first or
-// after the end; or it refuses the file, naming it.
-void expectLengthHolds(const fs::path& file) {
+// after the end; or, unless the file must open, it refuses the file, naming it.
+enum class Refusal { Allowed, NotAllowed };
+void expectLengthHolds(const fs::path& file, Refusal refusal = Refusal::Allowed) {
     try {
         auto first = media::openAudioDecoder(file);
         const std::int64_t length = first->length();
@@ -164,6 +165,7 @@ void expectLengthHolds(const fs::path& file) {
         const auto frames = static_cast<std::int64_t>(readAll(*second, 4097).size());
         EXPECT_EQ(second->length(), frames / second->channels());
     } catch (const Error& e) {
+        EXPECT_EQ(refusal, Refusal::Allowed) << e.what();
         EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
     }
 }
@@ -205,7 +207,7 @@ TEST(DecoderErrors, DamagedAudioKeepsItsLength) {
     for (const auto& [name, content] : named) {
         SCOPED_TRACE(name);
         writeFile(dir / name, content);
-        expectLengthHolds(dir / name);
+        expectLengthHolds(dir / name, Refusal::NotAllowed);
     }
 }
 

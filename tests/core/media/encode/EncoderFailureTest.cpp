@@ -2,6 +2,7 @@
 
 #include "EncodeTestSupport.h"
 #include "base/Error.h"
+#include "media/TAudioFile2.h"
 
 namespace varnel::test {
 namespace {
@@ -51,4 +52,27 @@ TEST(AudioEncoders, ReportAFullDisk) {
 }
 
 }  // namespace
+}  // namespace varnel::test
+
+namespace varnel::test {
+
+// The output gets its name only at Close, and never one that is taken: a file
+// that appeared under the name meanwhile stays as it was.
+TEST(AudioEncoders, NeverReplaceAFileOfTheirName) {
+    TempDir dir;
+    const std::filesystem::path out = dir / "taken.wav";
+    TAudioFile2 writer;
+    writer.SetWavFormat(8000, 1, 16);
+    writer.SetInputFormat(8000, 1);
+    writer.Create(out.string(), 0);
+    SampleBlock block;
+    block.channels = 1;
+    block.samples.assign(800, 0.25f);
+    writer.Write(block);
+    writeFile(out, "someone else's");
+    EXPECT_THROW(writer.Close(), FileError);
+    EXPECT_TRUE(readFile(out) == "someone else's");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
 }  // namespace varnel::test

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "media/TAudioFile2.h"
+#include "settings/EncoderSettings.h"
+#include "settings/MemorySettingsStore.h"
+
 #include "EncodeTestSupport.h"
 #include "base/Error.h"
 #include "media/TAudioFile2LameEnc.h"
@@ -59,34 +63,11 @@ LameSetting line(const char* text) {
     return {Kind::CommandLine, 0, text};
 }
 
-// What the encoder configuration sets when nothing is stored, in its order.
-void applyStoredDefaults(TAudioFile2LameEnc& mp3) {
-    mp3.WriteVbrHeader(true);
-    mp3.EnforceMinBitrate(false);
-    mp3.CrcChecksums(false);
-    mp3.AllowDiffBlockTypes(false);
-    mp3.BitReservoir(true);
-    mp3.ShortBlocks(true);
-    mp3.IsoCompliance(false);
-    mp3.HighpassFrequency(-1);
-    mp3.LowpassFrequency(-1);
-    mp3.VbrMethod(-1);
-    mp3.AthControl(0);
-    mp3.ChannelCount(2);
-    mp3.StereoMode(1);
-    mp3.DeEmphasis(0);
-    mp3.Quality(5);
-    mp3.Bitrate(128);
-    mp3.VbrBitrate(128);
-    mp3.HighpassWidth(5);
-    mp3.LowpassWidth(750);
-    mp3.VbrQuality(5);
-    mp3.SampleRate(44100);
-}
-
 TEST(Mp3Encoder, StoredDefaultsGiveCbr128WithInfoFrame) {
+    // The encoder configuration itself, on a settings file with nothing stored.
     TAudioFile2LameEnc mp3;
-    applyStoredDefaults(mp3);
+    TAudioFile2 writer;
+    ApplyEncoderSettings(0, MemorySettingsStore(""), mp3, writer, "");
     const Encoded out = encodeMp3(mp3.settings(), 44100, 2, 2.0);
     EXPECT_EQ(out.fields.at("codec_name"), "mp3");
     EXPECT_EQ(field(out.fields, "sample_rate"), 44100);

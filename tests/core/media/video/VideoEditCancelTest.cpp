@@ -98,6 +98,7 @@ TEST_F(VideoEditCancel, SaveAudioWhileRenderingEndsTheFirst) {
 
 TEST_F(VideoEditCancel, DestroyingTheComponentStopsItsRendering) {
     const fs::path wav = dir_ / "out.wav";
+    Clock::time_point destroying;
     {
         TVideoEdit edit;
         test::Rendering seen;
@@ -109,6 +110,13 @@ TEST_F(VideoEditCancel, DestroyingTheComponentStopsItsRendering) {
             edit.waitForEvents(std::chrono::milliseconds(100));
             edit.deliverEvents();
         }
+        // Under way, and far from done: an hour of sound takes many seconds.
+        ASSERT_FALSE(seen.progress.empty());
+        ASSERT_LT(seen.progress.back(), 50.0);
+        ASSERT_EQ(seen.completes, 0);
+        destroying = Clock::now();
     }
+    // The destructor cancelled the rendering rather than waiting for its end.
+    EXPECT_LT(Clock::now() - destroying, std::chrono::seconds(2));
     EXPECT_TRUE(test::listFolder(dir_.path()).empty());
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include "TestSupport.h"
 #include "VideoEditSupport.h"
@@ -242,26 +245,42 @@ TEST_F(VideoEdit, FailuresCompleteOnceAndLeaveNoWav) {
 // Handlers run only inside deliverEvents, on the caller's thread; the notifier
 // tells the caller when there is something to deliver.
 TEST_F(VideoEdit, EventsWaitForTheCallersPump) {
-    std::atomic<int> notified{0};
-    edit_.setEventNotifier([&] { ++notified; });
+    const fs::path wav = dir_ / "quiet.wav";
+    std::mutex mutex;
+    std::condition_variable queued;
+    int notified = 0;
+    bool queuedAfterTheFile = false;
+    // The completion is queued after the file is in place: a notice that finds
+    // the file there means the whole rendering waits in the queue.
+    edit_.setEventNotifier([&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++notified;
+            queuedAfterTheFile = queuedAfterTheFile || fs::exists(wav);
+        }
+        queued.notify_all();
+    });
     test::Rendering seen;
     test::watch(edit_, seen);
-    const fs::path wav = dir_ / "quiet.wav";
     edit_.AddClip(media("ac3.rm").string(), 0.0, 3.0);
     ASSERT_TRUE(edit_.SaveAudio(wav.string(), 2, 44100, 2));
     EXPECT_TRUE(edit_.isRendering());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(wav) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(
+            queued.wait_for(lock, std::chrono::seconds(60), [&] { return queuedAfterTheFile; }));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(seen.progress.empty());
     EXPECT_EQ(seen.completes, 0);
     EXPECT_TRUE(edit_.isRendering());
-    EXPECT_GE(notified.load(), 2);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_GE(notified, 2);
+    }
 
     test::pumpUntilComplete(edit_, seen);
     EXPECT_EQ(seen.foreignThreadEvents, 0);
     EXPECT_EQ(seen.progress.back(), 100.0);
     EXPECT_FALSE(edit_.isRendering());
+    edit_.setEventNotifier(nullptr);
 }

@@ -199,14 +199,17 @@ TEST(VideoFile, WritesSafelyAndNeverReplaces) {
         EXPECT_TRUE(fs::exists(out));
         EXPECT_EQ(filesIn(dir.path()), std::vector<fs::path>{"a.rm"});
 
+        // A second output of the name is written, but never put in its place.
         const std::string before = test::readFile(out);
+        file.Create(out.string(), 4);
+        writeTone(file, 44100, 2, 0.2);
         try {
-            file.Create(out.string(), 4);
-            FAIL() << "an existing file was opened for writing";
+            file.Close();
+            FAIL() << "an existing file was replaced";
         } catch (const FileError& e) {
             EXPECT_NE(std::string(e.what()).find(out.string()), std::string::npos) << e.what();
         }
-        EXPECT_EQ(test::readFile(out), before);
+        EXPECT_TRUE(test::readFile(out) == before);
     }
     {
         // Never closed: nothing remains.

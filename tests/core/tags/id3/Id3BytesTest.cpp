@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tags/id3/Id3Tag.h"
 
@@ -388,10 +389,36 @@ TEST(Id3Parse, DamagedOrMissingTagsGiveEmptyOrPartialFields) {
         const auto size = static_cast<std::int64_t>(c.bytes.size()) + c.missing;
         EXPECT_EQ(toId3Struct(parseId3Tag(c.bytes, size)).Title, c.title) << c.name;
     }
-    // Every cut of a valid tag parses without reading past its end.
-    const std::string full = renderId3Tag({"Title", "Artist", "Album", "1999", "3", "Note", "Pop"});
+    // Every cut of a valid tag, each in a buffer of exactly its size so that a
+    // sanitizer build sees any read past its end. A tag cut short of its
+    // declared size is not read at all; a tag whose frames are cut (its size
+    // saying so) gives what its whole frames hold and a prefix of the cut one.
+    const ID3StructV2 record = {"Title", "Artist", "Album", "1999", "3", "Note", "Pop"};
+    const std::string full = renderId3Tag(record);
+    const std::string frames = full.substr(10);
+    const auto parseExact = [](const std::string& bytes, std::int64_t fileSize) {
+        const std::vector<char> exact(bytes.begin(), bytes.end());
+        return toId3Struct(parseId3Tag(std::string_view(exact.data(), exact.size()), fileSize));
+    };
     for (std::size_t cut = 0; cut <= full.size(); ++cut) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
         const std::string part = full.substr(0, cut);
-        parseId3Tag(part, static_cast<std::int64_t>(part.size()));
+        EXPECT_EQ(parseExact(part, static_cast<std::int64_t>(part.size())),
+                  cut == full.size() ? record : ID3StructV2{});
+        EXPECT_EQ(parseExact(part, static_cast<std::int64_t>(full.size())),
+                  cut == full.size() ? record : ID3StructV2{});
+    }
+    for (std::size_t cut = 0; cut <= frames.size(); ++cut) {
+        SCOPED_TRACE("frames cut at " + std::to_string(cut));
+        const std::string cutTag = tag(3, 0, frames.substr(0, cut));
+        const ID3StructV2 found = parseExact(cutTag, static_cast<std::int64_t>(cutTag.size()));
+        const std::size_t titleEnd = 10 + 1 + record.Title.size();
+        EXPECT_EQ(found.Title, record.Title.substr(0, cut > 11 ? cut - 11 : 0));
+        if (cut >= titleEnd + 10 + 1 + record.Artist.size()) {
+            EXPECT_EQ(found.Artist, record.Artist);
+        }
+        if (cut >= frames.size() - 10) {
+            EXPECT_EQ(found, record);
+        }
     }
 }

@@ -136,6 +136,23 @@ TEST(Id3File, TagsWriteAndReadBackWithoutTouchingTheAudio) {
     }
 }
 
+TEST(Id3File, TagsWriteThroughDescriptors) {
+    TempDir dir;
+    const fs::path source = lameMp3(dir, "source.mp3");
+    const fs::path target = dir / "target.mp3";
+    writeThroughDescriptors(
+        source, target, [](int in, int out) { WriteId3Tag(in, out, "shown name.mp3", kWorldTag); });
+    EXPECT_EQ(readFile(target), renderId3Tag(kWorldTag) + readFile(source));
+    EXPECT_EQ(ReadId3Tag(target), kWorldTag);
+    const auto frames = mutagenFrames(target);
+    EXPECT_EQ(frames.at("TIT2"), "Motörhead");
+    EXPECT_EQ(frames.at("COMM:eng:"), "Nice 東京");
+    EXPECT_EQ(decodeWithFfmpeg(target), decodeWithFfmpeg(source));
+
+    expectUnwritableDescriptorNamed(
+        source, [](int in, int out) { WriteId3Tag(in, out, "shown name.mp3", kWorldTag); });
+}
+
 TEST(Id3File, ReadsTagsThatMutagenWrote) {
     // A 2000-byte picture comes first: its size differs when read as a plain
     // number instead of a syncsafe one.

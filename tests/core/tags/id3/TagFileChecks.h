@@ -3,8 +3,10 @@
 // Checks shared by the tests of the tag formats: a file that must stay as it
 // was, and a write that must fail without leaving anything behind.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -64,6 +66,44 @@ inline void expectFailedWriteLeavesFile(const std::filesystem::path& file,
     EXPECT_EQ(result, 0) << "1: no error, 2: the message does not name the file";
     before.expectUnchanged();
     EXPECT_EQ(entries(folder), 1u);
+}
+
+// Tags through descriptors as a caller that publishes the result itself does:
+// the source opened read-only with its offset left at its end, the target a
+// fresh empty file. The source file and its descriptor's offset must be left
+// as they were.
+inline void writeThroughDescriptors(const std::filesystem::path& source,
+                                    const std::filesystem::path& target,
+                                    const std::function<void(int in, int out)>& write) {
+    const FileSnapshot before(source);
+    struct Descriptor {
+        int fd;
+        ~Descriptor() { ::close(fd); }
+    };
+    const Descriptor in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
+    const Descriptor out{::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644)};
+    ASSERT_GE(in.fd, 0);
+    ASSERT_GE(out.fd, 0);
+    const off_t end = ::lseek(in.fd, 0, SEEK_END);
+    write(in.fd, out.fd);
+    EXPECT_EQ(::lseek(in.fd, 0, SEEK_CUR), end);
+    before.expectUnchanged();
+}
+
+// A write into a descriptor that cannot be written must raise a FileError
+// naming the file the caller showed.
+inline void expectUnwritableDescriptorNamed(const std::filesystem::path& source,
+                                            const std::function<void(int in, int out)>& write) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    const int readOnly = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    try {
+        write(in, readOnly);
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("shown name"), std::string::npos) << e.what();
+    }
+    ::close(in);
+    ::close(readOnly);
 }
 
 }  // namespace varnel::test

@@ -58,6 +58,8 @@ TEST(VorbisFile, TagsWriteAndReadBackWithEveryAudioPageKept) {
     const std::string before = readFile(file);
     const std::vector<OggPage> pagesBefore = splitPages(before);
     const std::vector<std::int16_t> samples = decodeWithFfmpeg(file);
+    const std::string vendor = mutagenComments(file).at(0);
+    ASSERT_EQ(vendor.rfind("Xiph.Org libVorbis", 0), 0u) << vendor;
 
     EXPECT_TRUE(WriteOggTag(file, kWorldTag));
     saveFuzzSeed("fuzz_vorbis", file);
@@ -88,15 +90,42 @@ TEST(VorbisFile, TagsWriteAndReadBackWithEveryAudioPageKept) {
     EXPECT_EQ(tags.count("extra"), 0u);  // the old comments go
 
     const std::vector<std::string> comments = mutagenComments(file);
-    const std::vector<std::string> expected = {mutagenComments(dir / "song.ogg").at(0),
-                                               "title=Motörhead",
-                                               "artist=東京事変",
-                                               "album=Ünïcödé 🎵",
-                                               "tracknumber=3",
-                                               "date=1999",
-                                               "genre=Rock",
-                                               "comment=Nice"};
+    const std::vector<std::string> expected = {
+        vendor,          "title=Motörhead", "artist=東京事変", "album=Ünïcödé 🎵",
+        "tracknumber=3", "date=1999",       "genre=Rock",      "comment=Nice"};
     EXPECT_EQ(comments, expected);
+}
+
+TEST(VorbisFile, TagsWriteThroughDescriptors) {
+    TempDir dir;
+    const fs::path source = oggencFile(dir, "source.ogg", 2.0, {"-t", "Old"});
+    const fs::path target = dir / "target.ogg";
+    writeThroughDescriptors(source, target, [](int in, int out) {
+        EXPECT_TRUE(WriteOggTag(in, out, "shown name.ogg", kWorldTag));
+    });
+    EXPECT_EQ(read(target), kWorldTag);
+    EXPECT_EQ(ffprobeStreamTags(target)["title"], "Motörhead");
+    const std::vector<OggPage> pagesBefore = audioPages(splitPages(readFile(source)));
+    const std::vector<OggPage> pagesAfter = audioPages(splitPages(readFile(target)));
+    ASSERT_EQ(pagesAfter.size(), pagesBefore.size());
+    for (std::size_t i = 0; i < pagesAfter.size(); ++i) {
+        EXPECT_EQ(pagesAfter[i].bytes, pagesBefore[i].bytes) << "audio page " << i;
+    }
+
+    expectUnwritableDescriptorNamed(
+        source, [](int in, int out) { WriteOggTag(in, out, "shown name.ogg", kWorldTag); });
+    // An input that is not Ogg is refused by name, and nothing is written.
+    const fs::path other = dir / "other.ogg";
+    writeFile(source, "not an Ogg stream at all");
+    writeThroughDescriptors(source, other, [](int in, int out) {
+        try {
+            WriteOggTag(in, out, "shown name.ogg", kWorldTag);
+            ADD_FAILURE() << "no error";
+        } catch (const varnel::FileError& e) {
+            EXPECT_STREQ(e.what(), "Cannot open shown name.ogg: not an Ogg stream");
+        }
+    });
+    EXPECT_EQ(fs::file_size(other), 0u);
 }
 
 TEST(VorbisFile, CommentLargerThanAPageMovesTheAudioPagesAlong) {

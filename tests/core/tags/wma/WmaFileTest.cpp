@@ -172,6 +172,30 @@ TEST(WmaFile, TagsReadBackHereInFfprobeAndInMutagenWithTheAudioUntouched) {
     }
 }
 
+TEST(WmaFile, TagsWriteThroughDescriptors) {
+    TempDir dir;
+    const fs::path source = wmaFile(dir, "source.wma", {"-metadata", "title=Old title"});
+    const fs::path target = dir / "target.wma";
+    writeThroughDescriptors(source, target, [](int in, int out) {
+        EXPECT_TRUE(WriteWmaTag(in, out, "shown name.wma", recordOf(kWorld)));
+    });
+    expectOurReaderReads(target, kWorld);
+    expectMutagenReads(target, kWorld);
+    const std::string after = readFile(target);
+    EXPECT_TRUE(afterHeader(after) == afterHeader(readFile(source))) << "the data changed";
+    EXPECT_EQ(claimedFileSize(after), after.size());
+
+    expectUnwritableDescriptorNamed(
+        source, [](int in, int out) { WriteWmaTag(in, out, "shown name.wma", recordOf(kWorld)); });
+    // An input that is not ASF gives false, and nothing is written.
+    const fs::path other = dir / "other.wma";
+    writeFile(source, "not an ASF file");
+    writeThroughDescriptors(source, other, [](int in, int out) {
+        EXPECT_FALSE(WriteWmaTag(in, out, "shown name.wma", recordOf(kWorld)));
+    });
+    EXPECT_EQ(fs::file_size(other), 0u);
+}
+
 TEST(WmaFile, RewritingReplacesValuesAndKeepsOtherAttributes) {
     TempDir dir;
     const fs::path file = wmaFile(dir, "a.wma",
