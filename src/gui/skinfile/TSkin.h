@@ -40,6 +40,11 @@ public:
     void Redraw();
     void SetValue(int value);
     int value() const;
+    // A disabled button shows its disabled look and takes no clicks.
+    void SetEnabled(bool enabled);
+    // The object's tooltip and accessible name as the skin gives them.
+    QString toolTip() const;
+    QString accessibleName() const;
 
 private:
     friend class TSkin;
@@ -47,6 +52,9 @@ private:
     SkinObject(TSkin* skin, int index);
     TSkin* skin_;
     int index_;
+    // Kept so that an object of a form the newly loaded skin lacks still
+    // answers, as an inert object.
+    QString name_;
 };
 
 // The skin form a window has taken; owns its objects.
@@ -81,6 +89,11 @@ public:
     void ApplySkinForm(QWidget* window, const QString& formName);
     // The skin form object of the window, or nullptr before ApplySkinForm.
     SkinForm* GetFormObject(QWidget* window);
+
+    // The skin file loaded last; empty before.
+    QString fileName() const;
+    // The size of the form of that name in the loaded skin; invalid when none.
+    QSize formSize(const QString& formName) const;
 
 signals:
     // The user clicked the object (pressed and released the mouse on it).

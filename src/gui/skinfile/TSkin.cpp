@@ -1,0 +1,601 @@
+#include "skinfile/TSkin.h"
+
+#include <QAbstractButton>
+#include <QBitmap>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+#include <QWindow>
+
+#include "skinfile/SkinLook.h"
+#include "skinfile/SkinPictures.h"
+#include "skinfile/model/SkinArchive.h"
+
+namespace varnel::gui {
+
+using skinfile::ButtonState;
+using skinfile::ObjectKind;
+
+namespace {
+
+QRect toQRect(const skinfile::Rect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
+
+bool isButtonKind(ObjectKind kind) {
+    return kind == ObjectKind::Button || kind == ObjectKind::Minimize || kind == ObjectKind::Close;
+}
+
+}  // namespace
+
+// A button of the skin: a real child button, so that it takes focus-free
+// clicks and screen readers find it by its accessible name, drawn entirely
+// from the skin's pictures.
+class SkinButton : public QAbstractButton {
+public:
+    SkinButton(TSkin* skin, int index) : QAbstractButton(skin), skin_(skin), index_(index) {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_Hover);
+        setMouseTracking(true);
+    }
+    void setIndex(int index) { index_ = index; }
+    bool hovered() const { return hovered_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent* event) override {
+        hovered_ = true;
+        update();
+        QAbstractButton::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override {
+        hovered_ = false;
+        update();
+        QAbstractButton::leaveEvent(event);
+    }
+
+private:
+    TSkin* skin_;
+    int index_;
+    bool hovered_ = false;
+};
+
+struct ObjectState {
+    skinfile::Rect rect;
+    // The area drawn last, so that a shrinking object clears what it left.
+    QRect painted;
+    int value = 0;
+    SkinButton* button = nullptr;
+};
+
+struct TSkin::Impl {
+    TSkin* self;
+    QString fileName;
+    std::shared_ptr<const skinfile::SkinDesc> desc;
+    std::shared_ptr<const SkinPictures> pictures;
+
+    QPointer<QWidget> window;
+    int formIndex = -1;
+    std::unique_ptr<SkinForm> form;  // null until ApplySkinForm
+    std::vector<ObjectState> states;
+    // Objects of a form the skin loaded later lacks: kept alive, inert.
+    std::vector<std::unique_ptr<SkinObject>> retired;
+
+    int pressed = -1;
+    bool manualMove = false;
+    QPoint grabOffset;
+
+    const skinfile::SkinFormDesc* formDesc() const {
+        return desc && formIndex >= 0 ? &desc->forms[static_cast<std::size_t>(formIndex)] : nullptr;
+    }
+    const skinfile::SkinObjectDesc* objectDesc(int index) const {
+        const skinfile::SkinFormDesc* f = formDesc();
+        if (!f || !form || index < 0 || index >= static_cast<int>(f->objects.size())) {
+            return nullptr;
+        }
+        return &f->objects[static_cast<std::size_t>(index)];
+    }
+    std::vector<skinfile::Rect> rects() const {
+        std::vector<skinfile::Rect> out;
+        for (const ObjectState& s : states) {
+            out.push_back(s.rect);
+        }
+        return out;
+    }
+
+    void attach(QWidget* target, int index);
+    void buildObjects();
+    void redraw(int index);
+    void clicked(int index);
+    void paintObject(QPainter& painter, int index, qreal dpr);
+    ButtonState buttonState(const SkinButton& button) const;
+};
+
+void SkinButton::paintEvent(QPaintEvent*) {
+    const TSkin::Impl& impl = skin_->impl();
+    const skinfile::SkinObjectDesc* desc = impl.objectDesc(index_);
+    if (!desc || !impl.pictures) {
+        return;
+    }
+    QPainter painter(this);
+    const QPixmap picture =
+        impl.pictures->picture(skinfile::imageFor(*desc, impl.buttonState(*this)).name,
+                               painter.device()->devicePixelRatioF());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(rect(), picture);
+}
+
+ButtonState TSkin::Impl::buttonState(const SkinButton& button) const {
+    if (!button.isEnabled()) {
+        return ButtonState::Disabled;
+    }
+    if (button.isDown()) {
+        return ButtonState::Pressed;
+    }
+    return button.hovered() ? ButtonState::Hover : ButtonState::Normal;
+}
+
+void TSkin::Impl::attach(QWidget* target, int index) {
+    const skinfile::SkinFormDesc& f = desc->forms[static_cast<std::size_t>(index)];
+    if (target->isWindow() && !(target->windowFlags() & Qt::FramelessWindowHint)) {
+        const bool visible = target->isVisible();
+        target->setWindowFlags(target->windowFlags() | Qt::FramelessWindowHint);
+        if (visible) {
+            target->show();
+        }
+    }
+    if (self->parentWidget() != target) {
+        self->setParent(target);
+    }
+    target->setFixedSize(f.width, f.height);
+    self->setGeometry(0, 0, f.width, f.height);
+    self->lower();
+    self->show();
+
+    switch (f.outline) {
+        case skinfile::OutlineKind::Rectangle:
+            target->clearMask();
+            break;
+        case skinfile::OutlineKind::Rounded: {
+            QPainterPath path;
+            path.addRoundedRect(QRectF(0, 0, f.width, f.height), f.radius, f.radius);
+            target->setMask(QRegion(path.toFillPolygon().toPolygon()));
+            break;
+        }
+        case skinfile::OutlineKind::Mask: {
+            const QPixmap mask = pictures->picture(f.mask.name, 1.0);
+            target->setMask(QBitmap::fromImage(
+                mask.toImage().createAlphaMask(Qt::ThresholdAlphaDither | Qt::MonoOnly)));
+            break;
+        }
+    }
+    window = target;
+    formIndex = index;
+}
+
+void TSkin::Impl::buildObjects() {
+    const skinfile::SkinFormDesc& f = *formDesc();
+    for (ObjectState& s : states) {
+        delete s.button;
+    }
+    states.clear();
+    pressed = -1;
+
+    // Objects handed out before keep their identity when the new form has
+    // an object of the same name.
+    std::vector<std::unique_ptr<SkinObject>> old;
+    if (form) {
+        old = std::move(form->objects_);
+    } else {
+        form = std::make_unique<SkinForm>();
+    }
+    form->objects_.clear();
+    for (std::size_t i = 0; i < f.objects.size(); ++i) {
+        const skinfile::SkinObjectDesc& d = f.objects[i];
+        const QString name = QString::fromStdString(d.name);
+        std::unique_ptr<SkinObject> object;
+        for (auto& candidate : old) {
+            if (candidate && candidate->name_ == name) {
+                object = std::move(candidate);
+                break;
+            }
+        }
+        if (!object) {
+            object.reset(new SkinObject(self, 0));
+            object->name_ = name;
+        }
+        object->index_ = static_cast<int>(i);
+        form->objects_.push_back(std::move(object));
+
+        ObjectState state;
+        state.rect = d.rect;
+        if (isButtonKind(d.kind)) {
+            auto* button = new SkinButton(self, static_cast<int>(i));
+            button->setObjectName(name);
+            button->setGeometry(toQRect(d.rect));
+            button->setToolTip(QString::fromStdString(d.tooltip));
+            button->setAccessibleName(QString::fromStdString(d.effectiveAccessibleName()));
+            const int index = static_cast<int>(i);
+            QObject::connect(button, &QAbstractButton::clicked, self,
+                             [this, index] { clicked(index); });
+            button->show();
+            state.button = button;
+        }
+        states.push_back(state);
+    }
+    for (auto& candidate : old) {
+        if (candidate) {
+            candidate->index_ = -1;
+            retired.push_back(std::move(candidate));
+        }
+    }
+    self->update();
+}
+
+void TSkin::Impl::redraw(int index) {
+    ObjectState& s = states[static_cast<std::size_t>(index)];
+    const QRect now = toQRect(s.rect);
+    if (s.button) {
+        s.button->setGeometry(now);
+        s.button->update();
+        return;
+    }
+    self->update(s.painted.united(now));
+}
+
+void TSkin::Impl::clicked(int index) {
+    const skinfile::SkinObjectDesc* d = objectDesc(index);
+    if (!d) {
+        return;
+    }
+    QWidget* target = window ? window.data() : self->window();
+    if (d->kind == ObjectKind::Minimize) {
+        target->showMinimized();
+        return;
+    }
+    if (d->kind == ObjectKind::Close) {
+        target->close();
+        return;
+    }
+    emit self->OnClick(form->objects_[static_cast<std::size_t>(index)].get());
+}
+
+void TSkin::Impl::paintObject(QPainter& painter, int index, qreal dpr) {
+    const skinfile::SkinObjectDesc& d = *objectDesc(index);
+    ObjectState& s = states[static_cast<std::size_t>(index)];
+    const QRect r = toQRect(s.rect);
+    s.painted = r;
+    switch (d.kind) {
+        case ObjectKind::Progress: {
+            const QPixmap picture = pictures->picture(d.image.name, dpr);
+            if (d.fill == skinfile::ProgressFill::Stretch) {
+                painter.drawPixmap(r, picture);
+            } else {
+                // The bar shows as much of its full picture as its rectangle
+                // covers, so a growing bar reveals rather than squeezes it.
+                painter.save();
+                painter.setClipRect(r);
+                painter.drawPixmap(QRect(QPoint(d.rect.x, d.rect.y), pictures->size(d.image.name)),
+                                   picture);
+                painter.restore();
+            }
+            break;
+        }
+        case ObjectKind::Label:
+        case ObjectKind::Title:
+        case ObjectKind::Value: {
+            if (!d.image.empty()) {
+                painter.drawPixmap(r, pictures->picture(d.image.name, dpr));
+            }
+            QString text = QString::fromStdString(d.text);
+            if (d.kind == ObjectKind::Value) {
+                text.replace(QStringLiteral("{value}"), QString::number(s.value));
+            }
+            if (!text.isEmpty()) {
+                painter.setFont(skinFont(d.style, QString::fromStdString(desc->font)));
+                painter.setPen(skinColour(d.style.colour));
+                painter.drawText(r, skinAlignment(d.style.align) | Qt::TextSingleLine, text);
+            }
+            break;
+        }
+        case ObjectKind::Button:
+        case ObjectKind::Minimize:
+        case ObjectKind::Close:
+        case ObjectKind::Slot:
+            break;
+    }
+}
+
+// SkinObject ----------------------------------------------------------------
+
+SkinObject::SkinObject(TSkin* skin, int index) : skin_(skin), index_(index) {}
+
+QString SkinObject::GetName() const {
+    return name_;
+}
+
+SkinRect SkinObject::GetRect() const {
+    if (index_ < 0) {
+        return {};
+    }
+    const skinfile::Rect& r = skin_->impl().states[static_cast<std::size_t>(index_)].rect;
+    return {r.x, r.y, r.x + r.width, r.y + r.height};
+}
+
+void SkinObject::SetRect(const SkinRect& rect) {
+    if (index_ < 0) {
+        return;
+    }
+    skinfile::Rect& r = skin_->impl().states[static_cast<std::size_t>(index_)].rect;
+    r = {rect.left, rect.top, std::max(0, rect.right - rect.left),
+         std::max(0, rect.bottom - rect.top)};
+}
+
+void SkinObject::Redraw() {
+    if (index_ >= 0) {
+        skin_->impl().redraw(index_);
+    }
+}
+
+void SkinObject::SetValue(int value) {
+    if (index_ >= 0) {
+        skin_->impl().states[static_cast<std::size_t>(index_)].value = value;
+    }
+}
+
+int SkinObject::value() const {
+    return index_ < 0 ? 0 : skin_->impl().states[static_cast<std::size_t>(index_)].value;
+}
+
+void SkinObject::SetEnabled(bool enabled) {
+    if (index_ < 0) {
+        return;
+    }
+    if (SkinButton* button = skin_->impl().states[static_cast<std::size_t>(index_)].button) {
+        button->setEnabled(enabled);
+    }
+}
+
+QString SkinObject::toolTip() const {
+    const skinfile::SkinObjectDesc* d = skin_->impl().objectDesc(index_);
+    return d ? QString::fromStdString(d->tooltip) : QString();
+}
+
+QString SkinObject::accessibleName() const {
+    const skinfile::SkinObjectDesc* d = skin_->impl().objectDesc(index_);
+    return d ? QString::fromStdString(d->effectiveAccessibleName()) : QString();
+}
+
+SkinObject* SkinForm::FindObject(const QString& name) const {
+    for (const auto& object : objects_) {
+        if (object->GetName() == name) {
+            return object.get();
+        }
+    }
+    return nullptr;
+}
+
+// TSkin ---------------------------------------------------------------------
+
+TSkin::TSkin(QWidget* parent) : QWidget(parent), impl_(std::make_unique<Impl>()) {
+    impl_->self = this;
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+TSkin::~TSkin() {
+    // The buttons are children and die with the widget; the states only point at them.
+    impl_->states.clear();
+}
+
+void TSkin::LoadSkin(const QString& fileName) {
+    try {
+        skinfile::SkinPackage package = skinfile::readSkinPackageFile(fileName.toStdString());
+        auto pictures = std::make_shared<SkinPictures>(SkinPictures::decode(package, fileName));
+        for (const skinfile::SkinFormDesc& f : package.desc.forms) {
+            const auto check = [&](const skinfile::ImageRef& ref, const char* what) {
+                const QSize size = pictures->size(ref.name);
+                if (!ref.empty() && size != QSize(f.width, f.height)) {
+                    throw SkinError(QStringLiteral("%1: line %2: %3 \"%4\" is %5 x %6 pixels, the "
+                                                   "form is %7 x %8")
+                                        .arg(fileName)
+                                        .arg(ref.line)
+                                        .arg(QLatin1String(what), QString::fromStdString(ref.name))
+                                        .arg(size.width())
+                                        .arg(size.height())
+                                        .arg(f.width)
+                                        .arg(f.height)
+                                        .toStdString());
+                }
+            };
+            check(f.background, "background");
+            check(f.mask, "mask");
+        }
+        std::string keepForm;
+        if (const skinfile::SkinFormDesc* current = impl_->formDesc()) {
+            keepForm = current->name;
+            if (!package.desc.find(keepForm)) {
+                throw SkinError(QStringLiteral("%1: the skin has no form \"%2\"")
+                                    .arg(fileName, QString::fromStdString(keepForm))
+                                    .toStdString());
+            }
+        }
+
+        auto desc = std::make_shared<const skinfile::SkinDesc>(std::move(package.desc));
+        impl_->desc = desc;
+        impl_->pictures = std::move(pictures);
+        impl_->fileName = fileName;
+
+        SkinLabelLook look;
+        look.font = skinFont(desc->label, QString::fromStdString(desc->font));
+        look.colour = skinColour(desc->label.colour);
+        look.fromSkin = true;
+        setCurrentLabelLook(look);
+
+        if (!keepForm.empty() && impl_->window) {
+            const int index = static_cast<int>(desc->find(keepForm) - desc->forms.data());
+            const bool hadObjects = impl_->form != nullptr;
+            impl_->attach(impl_->window, index);
+            if (hadObjects) {
+                impl_->buildObjects();
+            }
+        }
+        update();
+    } catch (const skinfile::SkinFormatError& e) {
+        throw SkinError(e.what());
+    }
+}
+
+void TSkin::ApplySkin(QWidget* window) {
+    if (!impl_->desc) {
+        throw SkinError("no skin is loaded");
+    }
+    if (!window) {
+        return;
+    }
+    if (impl_->window != window) {
+        impl_->attach(window, 0);
+    } else {
+        impl_->attach(window, impl_->formIndex);
+    }
+}
+
+void TSkin::ApplySkinForm(QWidget* window, const QString& formName) {
+    if (!impl_->desc) {
+        throw SkinError("no skin is loaded");
+    }
+    const skinfile::SkinFormDesc* f = impl_->desc->find(formName.toStdString());
+    if (!f) {
+        throw SkinError(QStringLiteral("%1: the skin has no form \"%2\"")
+                            .arg(impl_->fileName, formName)
+                            .toStdString());
+    }
+    if (!window) {
+        return;
+    }
+    if (impl_->window != window) {
+        // Another window's form would otherwise keep its objects.
+        impl_->form.reset();
+    }
+    impl_->attach(window, static_cast<int>(f - impl_->desc->forms.data()));
+    impl_->buildObjects();
+}
+
+SkinForm* TSkin::GetFormObject(QWidget* window) {
+    return window && window == impl_->window ? impl_->form.get() : nullptr;
+}
+
+QString TSkin::fileName() const {
+    return impl_->fileName;
+}
+
+QSize TSkin::formSize(const QString& formName) const {
+    const skinfile::SkinFormDesc* f =
+        impl_->desc ? impl_->desc->find(formName.toStdString()) : nullptr;
+    return f ? QSize(f->width, f->height) : QSize();
+}
+
+void TSkin::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const skinfile::SkinFormDesc* f = impl_->formDesc();
+    if (!f) {
+        painter.fillRect(rect(), palette().window());
+        return;
+    }
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    if (!f->background.empty()) {
+        painter.drawPixmap(QRect(0, 0, f->width, f->height),
+                           impl_->pictures->picture(f->background.name, dpr));
+    } else {
+        painter.fillRect(rect(), palette().window());
+    }
+    if (!impl_->form) {
+        return;
+    }
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    for (int i = 0; i < static_cast<int>(impl_->states.size()); ++i) {
+        impl_->paintObject(painter, i, dpr);
+    }
+}
+
+void TSkin::mousePressEvent(QMouseEvent* event) {
+    const skinfile::SkinFormDesc* f = impl_->formDesc();
+    if (!f || !impl_->form || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    const int index = skinfile::objectAt(*f, impl_->rects(), p.x(), p.y());
+    impl_->pressed = -1;
+    impl_->manualMove = false;
+    if (index < 0) {
+        return;
+    }
+    if (f->objects[static_cast<std::size_t>(index)].kind == ObjectKind::Title) {
+        QWidget* target = window();
+        QWindow* handle = target->windowHandle();
+        if (handle && handle->startSystemMove()) {
+            // The window manager owns the mouse now; the release may never
+            // reach us, so nothing stays pressed.
+            return;
+        }
+        impl_->manualMove = true;
+        impl_->grabOffset = event->globalPosition().toPoint() - target->pos();
+        return;
+    }
+    if (f->objects[static_cast<std::size_t>(index)].clickable()) {
+        impl_->pressed = index;
+    }
+}
+
+void TSkin::mouseMoveEvent(QMouseEvent* event) {
+    if (impl_->manualMove) {
+        if (!(event->buttons() & Qt::LeftButton)) {
+            impl_->manualMove = false;
+            return;
+        }
+        window()->move(event->globalPosition().toPoint() - impl_->grabOffset);
+    }
+}
+
+void TSkin::mouseReleaseEvent(QMouseEvent* event) {
+    const int pressed = impl_->pressed;
+    impl_->pressed = -1;
+    impl_->manualMove = false;
+    const skinfile::SkinFormDesc* f = impl_->formDesc();
+    if (pressed < 0 || !f || !impl_->form || event->button() != Qt::LeftButton) {
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    if (skinfile::objectAt(*f, impl_->rects(), p.x(), p.y()) == pressed) {
+        impl_->clicked(pressed);
+    }
+}
+
+void TSkin::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+}
+
+bool TSkin::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const skinfile::SkinFormDesc* f = impl_->formDesc();
+        const int index = f && impl_->form ? skinfile::objectAt(*f, impl_->rects(), help->pos().x(),
+                                                                help->pos().y())
+                                           : -1;
+        const skinfile::SkinObjectDesc* d = impl_->objectDesc(index);
+        if (d && !d->tooltip.empty()) {
+            QToolTip::showText(help->globalPos(), QString::fromStdString(d->tooltip), this,
+                               toQRect(impl_->states[static_cast<std::size_t>(index)].rect));
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+}  // namespace varnel::gui
