@@ -23,6 +23,8 @@ QStringList QtUserDialogs::openFiles(QWidget* parent, const QString& caption,
                                      const QStringList& filters, const QString& folder) {
     QFileDialog dialog(parent, caption, folder);
     dialog.setFileMode(QFileDialog::ExistingFiles);
+    // The descriptions carry their own pattern texts.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(filters);
     if (!filters.isEmpty()) {
         dialog.selectNameFilter(filters.first());
