@@ -214,7 +214,7 @@ void Tfm_main::ClearList() {
         return;
     }
     if (dialogs_.confirm(this, QStringLiteral("Are you sure to remove all the files from "
-                                              "filelist?\rNot delete from your computer."))) {
+                                              "filelist?\nNot delete from your computer."))) {
         session_->jobs().clear();
     }
 }
