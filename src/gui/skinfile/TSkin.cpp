@@ -1,6 +1,5 @@
 #include "skinfile/TSkin.h"
 
-#include <QAbstractButton>
 #include <QBitmap>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -11,6 +10,7 @@
 
 #include "skinfile/SkinLook.h"
 #include "skinfile/SkinPictures.h"
+#include "skinfile/TSkinImpl.h"
 #include "skinfile/model/SkinArchive.h"
 
 namespace varnel::gui {
@@ -20,112 +20,11 @@ using skinfile::ObjectKind;
 
 namespace {
 
-QRect toQRect(const skinfile::Rect& r) {
-    return {r.x, r.y, r.width, r.height};
-}
-
 bool isButtonKind(ObjectKind kind) {
     return kind == ObjectKind::Button || kind == ObjectKind::Minimize || kind == ObjectKind::Close;
 }
 
 }  // namespace
-
-// A button of the skin: a real child button, so that it takes focus-free
-// clicks and screen readers find it by its accessible name, drawn entirely
-// from the skin's pictures.
-class SkinButton : public QAbstractButton {
-public:
-    SkinButton(TSkin* skin, int index) : QAbstractButton(skin), skin_(skin), index_(index) {
-        setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_Hover);
-        setMouseTracking(true);
-    }
-    void setIndex(int index) { index_ = index; }
-    bool hovered() const { return hovered_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent* event) override {
-        hovered_ = true;
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override {
-        hovered_ = false;
-        update();
-        QAbstractButton::leaveEvent(event);
-    }
-
-private:
-    TSkin* skin_;
-    int index_;
-    bool hovered_ = false;
-};
-
-struct ObjectState {
-    skinfile::Rect rect;
-    // The area drawn last, so that a shrinking object clears what it left.
-    QRect painted;
-    int value = 0;
-    SkinButton* button = nullptr;
-};
-
-struct TSkin::Impl {
-    TSkin* self;
-    QString fileName;
-    std::shared_ptr<const skinfile::SkinDesc> desc;
-    std::shared_ptr<const SkinPictures> pictures;
-
-    QPointer<QWidget> window;
-    int formIndex = -1;
-    std::unique_ptr<SkinForm> form;  // null until ApplySkinForm
-    std::vector<ObjectState> states;
-    // Objects of a form the skin loaded later lacks: kept alive, inert.
-    std::vector<std::unique_ptr<SkinObject>> retired;
-
-    int pressed = -1;
-    bool manualMove = false;
-    QPoint grabOffset;
-
-    const skinfile::SkinFormDesc* formDesc() const {
-        return desc && formIndex >= 0 ? &desc->forms[static_cast<std::size_t>(formIndex)] : nullptr;
-    }
-    const skinfile::SkinObjectDesc* objectDesc(int index) const {
-        const skinfile::SkinFormDesc* f = formDesc();
-        if (!f || !form || index < 0 || index >= static_cast<int>(f->objects.size())) {
-            return nullptr;
-        }
-        return &f->objects[static_cast<std::size_t>(index)];
-    }
-    std::vector<skinfile::Rect> rects() const {
-        std::vector<skinfile::Rect> out;
-        for (const ObjectState& s : states) {
-            out.push_back(s.rect);
-        }
-        return out;
-    }
-
-    void attach(QWidget* target, int index);
-    void buildObjects();
-    void redraw(int index);
-    void clicked(int index);
-    void paintObject(QPainter& painter, int index, qreal dpr);
-    ButtonState buttonState(const SkinButton& button) const;
-};
-
-void SkinButton::paintEvent(QPaintEvent*) {
-    const TSkin::Impl& impl = skin_->impl();
-    const skinfile::SkinObjectDesc* desc = impl.objectDesc(index_);
-    if (!desc || !impl.pictures) {
-        return;
-    }
-    QPainter painter(this);
-    const QPixmap picture =
-        impl.pictures->picture(skinfile::imageFor(*desc, impl.buttonState(*this)).name,
-                               painter.device()->devicePixelRatioF());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), picture);
-}
 
 ButtonState TSkin::Impl::buttonState(const SkinButton& button) const {
     if (!button.isEnabled()) {
@@ -234,6 +133,22 @@ void TSkin::Impl::buildObjects() {
     self->update();
 }
 
+void TSkin::Impl::detach() {
+    for (ObjectState& s : states) {
+        delete s.button;
+    }
+    states.clear();
+    if (form) {
+        for (auto& object : form->objects_) {
+            object->index_ = -1;
+            retired.push_back(std::move(object));
+        }
+        form.reset();
+    }
+    formIndex = -1;
+    pressed = -1;
+}
+
 void TSkin::Impl::redraw(int index) {
     ObjectState& s = states[static_cast<std::size_t>(index)];
     const QRect now = toQRect(s.rect);
@@ -296,7 +211,13 @@ void TSkin::Impl::paintObject(QPainter& painter, int index, qreal dpr) {
             if (!text.isEmpty()) {
                 painter.setFont(skinFont(d.style, QString::fromStdString(desc->font)));
                 painter.setPen(skinColour(d.style.colour));
-                painter.drawText(r, skinAlignment(d.style.align) | Qt::TextSingleLine, text);
+                QRect area = r;
+                if (d.style.align == skinfile::Align::Right) {
+                    area.setRight(area.right() - d.style.indent);
+                } else if (d.style.align == skinfile::Align::Left) {
+                    area.setLeft(area.left() + d.style.indent);
+                }
+                painter.drawText(area, skinAlignment(d.style.align) | Qt::TextSingleLine, text);
             }
             break;
         }
@@ -306,75 +227,6 @@ void TSkin::Impl::paintObject(QPainter& painter, int index, qreal dpr) {
         case ObjectKind::Slot:
             break;
     }
-}
-
-// SkinObject ----------------------------------------------------------------
-
-SkinObject::SkinObject(TSkin* skin, int index) : skin_(skin), index_(index) {}
-
-QString SkinObject::GetName() const {
-    return name_;
-}
-
-SkinRect SkinObject::GetRect() const {
-    if (index_ < 0) {
-        return {};
-    }
-    const skinfile::Rect& r = skin_->impl().states[static_cast<std::size_t>(index_)].rect;
-    return {r.x, r.y, r.x + r.width, r.y + r.height};
-}
-
-void SkinObject::SetRect(const SkinRect& rect) {
-    if (index_ < 0) {
-        return;
-    }
-    skinfile::Rect& r = skin_->impl().states[static_cast<std::size_t>(index_)].rect;
-    r = {rect.left, rect.top, std::max(0, rect.right - rect.left),
-         std::max(0, rect.bottom - rect.top)};
-}
-
-void SkinObject::Redraw() {
-    if (index_ >= 0) {
-        skin_->impl().redraw(index_);
-    }
-}
-
-void SkinObject::SetValue(int value) {
-    if (index_ >= 0) {
-        skin_->impl().states[static_cast<std::size_t>(index_)].value = value;
-    }
-}
-
-int SkinObject::value() const {
-    return index_ < 0 ? 0 : skin_->impl().states[static_cast<std::size_t>(index_)].value;
-}
-
-void SkinObject::SetEnabled(bool enabled) {
-    if (index_ < 0) {
-        return;
-    }
-    if (SkinButton* button = skin_->impl().states[static_cast<std::size_t>(index_)].button) {
-        button->setEnabled(enabled);
-    }
-}
-
-QString SkinObject::toolTip() const {
-    const skinfile::SkinObjectDesc* d = skin_->impl().objectDesc(index_);
-    return d ? QString::fromStdString(d->tooltip) : QString();
-}
-
-QString SkinObject::accessibleName() const {
-    const skinfile::SkinObjectDesc* d = skin_->impl().objectDesc(index_);
-    return d ? QString::fromStdString(d->effectiveAccessibleName()) : QString();
-}
-
-SkinObject* SkinForm::FindObject(const QString& name) const {
-    for (const auto& object : objects_) {
-        if (object->GetName() == name) {
-            return object.get();
-        }
-    }
-    return nullptr;
 }
 
 // TSkin ---------------------------------------------------------------------
@@ -441,6 +293,9 @@ void TSkin::LoadSkin(const QString& fileName) {
             if (hadObjects) {
                 impl_->buildObjects();
             }
+        } else {
+            // Indices into the old description mean nothing in the new one.
+            impl_->detach();
         }
         update();
     } catch (const skinfile::SkinFormatError& e) {
@@ -504,7 +359,7 @@ void TSkin::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), palette().window());
         return;
     }
-    const qreal dpr = painter.device()->devicePixelRatioF();
+    const qreal dpr = pixelRatio(painter);
     if (!f->background.empty()) {
         painter.drawPixmap(QRect(0, 0, f->width, f->height),
                            impl_->pictures->picture(f->background.name, dpr));

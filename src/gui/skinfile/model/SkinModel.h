@@ -69,6 +69,7 @@ struct TextStyle {
     std::uint32_t colour = 0xFF000000;
     Align align = Align::Left;
     bool bold = false;
+    int indent = 0;  // pixels between the aligned edge and the text
 };
 
 struct SkinObjectDesc {
