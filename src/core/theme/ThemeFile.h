@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -21,10 +22,10 @@ struct CaseInsensitiveLess {
 // file), integers (colours among them, in blue-green-red layout), booleans and
 // texts. Names are at most 64 single-byte characters.
 struct ThemeData {
-    std::map<std::string, std::vector<std::uint8_t>, CaseInsensitiveLess> images;
-    std::map<std::string, std::int32_t, CaseInsensitiveLess> integers;
-    std::map<std::string, bool, CaseInsensitiveLess> booleans;
-    std::map<std::string, std::string, CaseInsensitiveLess> texts;
+    std::map<std::string, std::vector<std::uint8_t>, CaseInsensitiveLess> images{};
+    std::map<std::string, std::int32_t, CaseInsensitiveLess> integers{};
+    std::map<std::string, bool, CaseInsensitiveLess> booleans{};
+    std::map<std::string, std::string, CaseInsensitiveLess> texts{};
 
     bool operator==(const ThemeData&) const = default;
 };
@@ -45,5 +46,32 @@ std::string renderThemeFile(const ThemeData& data);
 
 // Writes renderThemeFile(data) to `file` the safe way. Raises FileError.
 void writeThemeFile(const std::filesystem::path& file, const ThemeData& data);
+
+// Limits every reader and the writer keep to.
+inline constexpr std::size_t maxNameLength = 64;
+inline constexpr std::size_t headerSize = 24;
+inline constexpr std::size_t recordSize = 77;
+inline constexpr std::uint64_t maxThemeFileSize = 64ull * 1024 * 1024;
+
+// What parsing found besides the entries: whether the header was one at all,
+// and one line for each piece of damage that was skipped or ended the chain.
+struct ParseReport {
+    ThemeData data;
+    bool headerValid = false;
+    std::vector<std::string> problems;
+};
+
+// parseThemeFile with the reasons for what it left out, for tools that tell a
+// person why a theme reads as it does.
+ParseReport inspectThemeFile(std::string_view bytes);
+
+// The bytes of a theme file on disk: a regular file of at most
+// maxThemeFileSize bytes; a FIFO or device is refused without blocking.
+// Raises FileError naming the file.
+std::string readThemeFileBytes(const std::filesystem::path& file);
+
+// Why `name` cannot name an entry (empty, longer than maxNameLength bytes,
+// holding a zero byte), or an empty string when it can.
+std::string entryNameProblem(std::string_view name);
 
 }  // namespace varnel::theme

@@ -1,0 +1,1 @@
+varnel_add_test(test_theme core/theme LIBS varnel_theme)

@@ -1,0 +1,213 @@
+// Contact sheets of the art: per style a small window put together the way the
+// skinned frame does it, then every resource enlarged on a checkerboard. Set
+// VARNEL_ART_DUMP to a folder to have them written there as PNG files.
+#include "skin/art/ArtCatalog.h"
+#include "skin/art/SkinArt.h"
+
+#include <QDir>
+#include <QFont>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using varnel::skin::renderResource;
+using varnel::skin::resourceNames;
+using varnel::skin::art::sheetShape;
+
+namespace {
+
+struct WindowLook {
+    const char* prefix;
+    QColor background;
+    QColor border;
+    int borderWidth;
+    int leftOffset, rightOffset, buttonTop;
+    QColor captionColour;
+    const char* tile;
+};
+
+const WindowLook kWindows[] = {
+    {"MACOS", QColor(0xe7, 0xe7, 0xe7), QColor(0x7f, 0x7f, 0x7f), 1, 3, -2, 4, Qt::black,
+     "MACOS_FORM_BACKGROUND"},
+    {"WINXP", QColor(0xef, 0xeb, 0xde), QColor(0x00, 0x2c, 0xc8), 3, 2, -2, 5, Qt::white, nullptr},
+    {"DEEPBLUE", QColor(0xe8, 0xe8, 0xe8), Qt::black, 1, 0, 0, 2, Qt::white, nullptr},
+    {"PROTEIN", QColor(0xfb, 0xfb, 0xfb), Qt::black, 1, 0, 0, 2, Qt::white,
+     "PROTEIN_FORM_BACKGROUND"},
+    {"BLUEGLASS", QColor(0xe7, 0xe7, 0xe7), Qt::black, 1, 4, -3, 6, Qt::white, nullptr},
+};
+
+QImage frame(const QString& name, int index, int scale) {
+    const auto shape = sheetShape(name);
+    const QImage strip = renderResource(name, scale);
+    QImage f = strip.copy(shape->frame.width() * scale * index, 0, shape->frame.width() * scale,
+                          strip.height());
+    f.setDevicePixelRatio(scale);
+    return f;
+}
+
+// Draws `image` over `target` keeping `cap` logical pixels at either end and
+// stretching the middle, as the widgets do with bars and buttons.
+void threeSlice(QPainter& painter, const QRect& target, const QImage& image, int cap) {
+    const int s = int(image.devicePixelRatio());
+    const int w = image.width() / s, h = image.height() / s;
+    painter.drawImage(QRect(target.left(), target.top(), cap, target.height()), image,
+                      QRect(0, 0, cap * s, h * s));
+    painter.drawImage(
+        QRect(target.left() + cap, target.top(), target.width() - 2 * cap, target.height()), image,
+        QRect(cap * s, 0, (w - 2 * cap) * s, h * s));
+    painter.drawImage(QRect(target.right() + 1 - cap, target.top(), cap, target.height()), image,
+                      QRect((w - cap) * s, 0, cap * s, h * s));
+}
+
+// A window of the style, laid out as the skinned frame lays it out: border,
+// title from three pictures, buttons from the right, caption, background, and
+// one of several controls.
+QImage mockWindow(const WindowLook& w, int scale, bool hovered) {
+    const QString p = QString::fromLatin1(w.prefix);
+    const QImage left = renderResource(p + "_TITLE_LEFT", scale);
+    const QImage client = renderResource(p + "_TITLE_CLIENT", scale);
+    const QImage right = renderResource(p + "_TITLE_RIGHT", scale);
+    const int width = 300, height = 150;
+    const int titleH = left.height() / scale;
+    QImage image(width * scale, height * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(w.background);
+    QPainter painter(&image);
+    if (w.tile)
+        painter.drawTiledPixmap(QRect(0, 0, width, height),
+                                QPixmap::fromImage(renderResource(w.tile, scale)));
+    painter.fillRect(0, 0, w.borderWidth, height, w.border);
+    painter.fillRect(width - w.borderWidth, 0, w.borderWidth, height, w.border);
+    painter.fillRect(0, height - w.borderWidth, width, w.borderWidth, w.border);
+
+    const int barX = w.borderWidth, barW = width - 2 * w.borderWidth;
+    painter.translate(barX, 0);
+    const int lw = left.width() / scale, rw = right.width() / scale;
+    painter.drawImage(QRect(0, 0, lw, titleH), left);
+    painter.drawImage(QRect(barW - rw, 0, rw, titleH), right);
+    painter.drawImage(QRect(lw, 0, barW - lw - rw, titleH), client);
+
+    // Buttons from the right in the frame's order: close, maximize, minimize.
+    const auto shape = sheetShape(p + "_TITLEBTN");
+    const int bw = shape->frame.width();
+    int x = barW + w.rightOffset + 1;
+    int leftmost = barW;
+    for (int first : {16, 7, 13}) {
+        x -= bw + 1;
+        const int state = hovered && first == 7 ? 1 : hovered && first == 16 ? 2 : 0;
+        painter.drawImage(QPoint(x, w.buttonTop), frame(p + "_TITLEBTN", first - 1 + state, scale));
+        leftmost = x;
+    }
+    painter.drawImage(QPoint(w.leftOffset + 3, w.buttonTop), renderResource("MAINICON", scale));
+    QFont font("DejaVu Sans");
+    font.setPixelSize(12);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(w.captionColour);
+    const int textH = painter.fontMetrics().height();
+    const int captionX = w.leftOffset + 21;
+    painter.drawText(QRect(captionX, (bw - textH) / 2 + w.buttonTop, leftmost - captionX, textH),
+                     Qt::AlignLeft | Qt::AlignVCenter, "Varnel V1.01 - Converter");
+    painter.translate(-barX, 0);
+
+    // A few controls on the background.
+    const int y0 = titleH + 12;
+    threeSlice(painter, QRect(12, y0, 80, 23), frame(p + "_BUTTON", hovered ? 1 : 0, scale), 5);
+    painter.setFont(QFont("DejaVu Sans", -1));
+    QFont plain("DejaVu Sans");
+    plain.setPixelSize(12);
+    painter.setFont(plain);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(12, y0, 80, 23), Qt::AlignCenter, "Convert");
+    painter.drawImage(QPoint(110, y0 + 5), frame(p + "_CHECKBOX", 4, scale));
+    painter.drawText(QPoint(128, y0 + 16), "Fade in");
+    painter.drawImage(QPoint(190, y0 + 5), frame(p + "_RADIOBUTTON", 4, scale));
+    painter.drawText(QPoint(208, y0 + 16), "MP3");
+    const QImage track = frame(p + "_PROGRESSBAR", 0, scale);
+    const QImage fill = frame(p + "_PROGRESSBAR", 1, scale);
+    threeSlice(painter, QRect(12, y0 + 36, 270, 16), track, 3);
+    threeSlice(painter, QRect(12, y0 + 36, 160, 16), fill, 3);
+    threeSlice(painter, QRect(12, y0 + 66, 200, 6), renderResource(p + "_TRACKBAR_BAR", scale), 3);
+    painter.drawImage(QPoint(80, y0 + 60), frame(p + "_TRACKBAR_SLIDER", hovered ? 1 : 0, scale));
+    painter.drawImage(QPoint(230, y0 + 58), frame(p + "_TAB", 2, scale));
+    painter.drawImage(QPoint(254, y0 + 58), frame(p + "_TAB", hovered ? 1 : 0, scale));
+    return image;
+}
+
+void checkerboard(QPainter& painter, const QRect& r) {
+    for (int y = r.top(); y < r.bottom(); y += 8)
+        for (int x = r.left(); x < r.right(); x += 8)
+            painter.fillRect(QRect(x, y, 8, 8).intersected(r),
+                             ((x - r.left()) / 8 + (y - r.top()) / 8) % 2
+                                 ? QColor(0xcc, 0xcc, 0xcc)
+                                 : QColor(0xff, 0xff, 0xff));
+}
+
+QImage contactSheet(const QStringList& names, const WindowLook* window) {
+    const int zoom = 3;
+    std::vector<std::pair<QString, QImage>> rows;
+    for (const QString& n : names)
+        rows.emplace_back(n, renderResource(n, 1));
+    int width = 700, height = 10;
+    if (window)
+        height += 2 * 150 + 2 * 300 + 30;
+    for (const auto& [n, img] : rows) {
+        width = std::max(width, img.width() * zoom + 20);
+        height += img.height() * zoom + 24;
+    }
+    QImage sheet(width, height, QImage::Format_RGB32);
+    sheet.fill(QColor(0x60, 0x66, 0x70));
+    QPainter painter(&sheet);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(11);
+    painter.setFont(font);
+    int y = 10;
+    if (window) {
+        // The window at 1x, twice (rest, mouse over a button), then at 2x.
+        QImage rest = mockWindow(*window, 1, false);
+        QImage hover = mockWindow(*window, 1, true);
+        painter.drawImage(QPoint(10, y), rest);
+        painter.drawImage(QPoint(330, y), hover);
+        y += 160;
+        QImage sharp = mockWindow(*window, 2, false);
+        sharp.setDevicePixelRatio(1);
+        painter.drawImage(QPoint(10, y), sharp);
+        y += 310;
+    }
+    for (const auto& [n, img] : rows) {
+        painter.setPen(Qt::white);
+        painter.drawText(QPoint(10, y + 12), n);
+        y += 16;
+        const QRect target(10, y, img.width() * zoom, img.height() * zoom);
+        checkerboard(painter, target);
+        painter.drawImage(target, img);
+        y += target.height() + 8;
+    }
+    return sheet;
+}
+
+}  // namespace
+
+TEST(SkinArtContactSheet, ComposesEveryStyle) {
+    const QByteArray dump = qgetenv("VARNEL_ART_DUMP");
+    QStringList shared = resourceNames();
+    for (const WindowLook& w : kWindows) {
+        const QString p = QString::fromLatin1(w.prefix) + "_";
+        QStringList mine;
+        for (const QString& n : resourceNames())
+            if (n.startsWith(p))
+                mine << n;
+        for (const QString& n : mine)
+            shared.removeAll(n);
+        const QImage sheet = contactSheet(mine, &w);
+        ASSERT_FALSE(sheet.isNull());
+        if (!dump.isEmpty()) {
+            QDir().mkpath(QString::fromLocal8Bit(dump));
+            ASSERT_TRUE(sheet.save(QString::fromLocal8Bit(dump) + "/" + w.prefix + ".png"));
+        }
+    }
+    const QImage rest = contactSheet(shared, nullptr);
+    ASSERT_FALSE(rest.isNull());
+    if (!dump.isEmpty())
+        ASSERT_TRUE(rest.save(QString::fromLocal8Bit(dump) + "/SHARED.png"));
+}
