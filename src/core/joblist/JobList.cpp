@@ -116,9 +116,10 @@ bool JobList::addByAudioProbe(const std::string& path) {
         if (isTaggedExtension(ext) && services_.readTags) {
             const ListTags tags = services_.readTags(path);
             AudioFileinfo& info = infos_[static_cast<std::size_t>(index)];
-            info.Title = trimBlanksAndControls(makeFileNameSafe(tags.title));
-            if (!info.Title.empty()) {
-                rows_[static_cast<std::size_t>(index)].caption = info.Title;
+            info.Title = trimBlanksAndControls(tags.title);
+            const std::string caption = captionForTitle(info.Title);
+            if (!caption.empty()) {
+                rows_[static_cast<std::size_t>(index)].caption = caption;
             }
             info.Artist = tags.artist;
             info.Album = tags.album;

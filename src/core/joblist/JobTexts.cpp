@@ -28,6 +28,10 @@ std::string makeFileNameSafe(std::string_view text) {
     return safe;
 }
 
+std::string captionForTitle(std::string_view title) {
+    return trimBlanksAndControls(makeFileNameSafe(title));
+}
+
 std::string trimBlanksAndControls(std::string_view text) {
     // Bytes of multi-byte UTF-8 characters are above 0x7F and never trimmed.
     const auto blank = [](char c) {

@@ -21,6 +21,12 @@ std::string makeFileNameSafe(std::string_view text);
 // Leading and trailing blanks and control characters removed.
 std::string trimBlanksAndControls(std::string_view text);
 
+// What a title becomes as a row's caption, and so as an output file name: made
+// file-name safe and trimmed. Empty when nothing usable is left; the caption
+// then stays what it was. Only the caption takes this form: the record keeps
+// the title whole, so that tags written from it lose no characters.
+std::string captionForTitle(std::string_view title);
+
 // Size in mebibytes with two decimals and "MB": 3,690,987 bytes read 3.52MB.
 std::string sizeText(std::uintmax_t bytes);
 

@@ -63,11 +63,17 @@ std::optional<std::string> FileSettingsStore::value(std::string_view section,
 
 void FileSettingsStore::setValue(std::string_view section, std::string_view key,
                                  std::string_view value) {
+    setValues({SettingsEntry{std::string(section), std::string(key), std::string(value)}});
+}
+
+void FileSettingsStore::setValues(const std::vector<SettingsEntry>& entries) {
     const FileError refused("Unable to write to " + file_.string());
     try {
         // A file that cannot be read is not replaced: its other settings would be lost.
         IniDocument doc = load(file_);
-        doc.setValue(section, key, value);
+        for (const SettingsEntry& entry : entries) {
+            doc.setValue(entry.section, entry.key, entry.value);
+        }
 
         std::error_code ec;
         if (!file_.parent_path().empty()) {

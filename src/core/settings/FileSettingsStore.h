@@ -28,6 +28,7 @@ public:
 protected:
     std::optional<std::string> value(std::string_view section, std::string_view key) const override;
     void setValue(std::string_view section, std::string_view key, std::string_view value) override;
+    void setValues(const std::vector<SettingsEntry>& entries) override;
 
 private:
     std::filesystem::path file_;

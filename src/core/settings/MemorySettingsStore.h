@@ -18,6 +18,8 @@ public:
     // What the file would hold.
     std::string text() const { return doc_.text(); }
     std::string location() const override { return "(settings in memory)"; }
+    // How often the file would have been rewritten.
+    int rewrites() const { return rewrites_; }
 
 protected:
     std::optional<std::string> value(std::string_view section,
@@ -26,10 +28,18 @@ protected:
     }
     void setValue(std::string_view section, std::string_view key, std::string_view value) override {
         doc_.setValue(section, key, value);
+        ++rewrites_;
+    }
+    void setValues(const std::vector<SettingsEntry>& entries) override {
+        for (const SettingsEntry& entry : entries) {
+            doc_.setValue(entry.section, entry.key, entry.value);
+        }
+        ++rewrites_;
     }
 
 private:
     IniDocument doc_;
+    int rewrites_ = 0;
 };
 
 }  // namespace varnel

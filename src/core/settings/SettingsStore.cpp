@@ -70,8 +70,8 @@ bool SettingsStore::readBool(std::string_view section, std::string_view key,
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void SettingsStore::writeString(std::string_view section, std::string_view key,
-                                std::string_view text) {
+void SettingsStore::check(std::string_view section, std::string_view key,
+                          std::string_view text) const {
     for (const std::string& cause : {IniDocument::checkSection(section), IniDocument::checkKey(key),
                                      IniDocument::checkValue(text)}) {
         if (!cause.empty()) {
@@ -80,7 +80,40 @@ void SettingsStore::writeString(std::string_view section, std::string_view key,
                          location(), cause));
         }
     }
+}
+
+void SettingsStore::writeString(std::string_view section, std::string_view key,
+                                std::string_view text) {
+    check(section, key, text);
     setValue(section, key, text);
+}
+
+void SettingsStore::writeAll(const SettingsBatch& batch) {
+    // Every value is checked before any is stored.
+    for (const SettingsEntry& entry : batch.entries()) {
+        check(entry.section, entry.key, entry.value);
+    }
+    if (!batch.entries().empty()) {
+        setValues(batch.entries());
+    }
+}
+
+void SettingsStore::setValues(const std::vector<SettingsEntry>& entries) {
+    for (const SettingsEntry& entry : entries) {
+        setValue(entry.section, entry.key, entry.value);
+    }
+}
+
+void SettingsBatch::write(const StringKey& key, std::string_view value) {
+    entries_.push_back({std::string(key.section), std::string(key.name), std::string(value)});
+}
+
+void SettingsBatch::write(const IntegerKey& key, int value) {
+    entries_.push_back({std::string(key.section), std::string(key.name), std::to_string(value)});
+}
+
+void SettingsBatch::write(const BoolKey& key, bool value) {
+    entries_.push_back({std::string(key.section), std::string(key.name), value ? "1" : "0"});
 }
 
 void SettingsStore::writeInteger(std::string_view section, std::string_view key, int number) {

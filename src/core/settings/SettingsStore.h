@@ -3,10 +3,31 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/SettingsKeys.h"
 
 namespace varnel {
+
+// One value to be stored.
+struct SettingsEntry {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+// Values gathered for SettingsStore::writeAll, in the order they were given.
+class SettingsBatch {
+public:
+    void write(const StringKey& key, std::string_view value);
+    void write(const IntegerKey& key, int value);
+    void write(const BoolKey& key, bool value);
+
+    const std::vector<SettingsEntry>& entries() const { return entries_; }
+
+private:
+    std::vector<SettingsEntry> entries_;
+};
 
 // The settings file seen as values by section and key. Reads never fail for a
 // missing file, section or key, or for a number that is not one: the caller's
@@ -39,6 +60,10 @@ public:
     void write(const IntegerKey& key, int value);
     void write(const BoolKey& key, bool value);
 
+    // Stores every value of the batch in one step: the file is rewritten once,
+    // and a write that is refused leaves it as it was, none of the values stored.
+    void writeAll(const SettingsBatch& batch);
+
     // The stored value when it lies in the key's range, else the key's default:
     // a hand-edited number, or -1 saved from a list without a selection, never
     // reaches the encoders.
@@ -56,6 +81,13 @@ protected:
     // Names and value are checked: they cannot break the file's lines.
     virtual void setValue(std::string_view section, std::string_view key,
                           std::string_view value) = 0;
+    // The same for many values at once; all or none of them are stored. By
+    // default one setValue each, which is all-or-nothing only for a store whose
+    // single writes cannot fail.
+    virtual void setValues(const std::vector<SettingsEntry>& entries);
+
+private:
+    void check(std::string_view section, std::string_view key, std::string_view value) const;
 };
 
 // "0x1F" is 31, "-5" is -5; "", "abc", "12abc", "0x" and numbers beyond 32 bits

@@ -53,6 +53,8 @@ TEST(JobList, AudioRowsAreMeasuredAndTagged) {
 
     ASSERT_EQ(f.list.count(), 3);  // the same file twice gives two rows
     EXPECT_EQ(f.list.row(0).caption, "ACDC Live");
+    // The record keeps the title whole for the tags written from it.
+    EXPECT_EQ(f.list.info(0).Title, "AC/DC: Live");
     EXPECT_EQ(f.list.row(0).path, mp3.string());
     EXPECT_EQ(f.list.row(0).time, "00:00:02");
     EXPECT_EQ(f.list.row(0).status, "Unconvert");

@@ -32,6 +32,8 @@ TEST(JobTexts, FileNameSafeTitles) {
     EXPECT_EQ(makeFileNameSafe("Motörhead <Ace>"), "Motörhead Ace");
     EXPECT_EQ(trimBlanksAndControls(" \t Song\x01 \n"), "Song");
     EXPECT_EQ(trimBlanksAndControls("東京 "), "東京");
+    EXPECT_EQ(captionForTitle("  AC/DC: Live "), "ACDC Live");
+    EXPECT_EQ(captionForTitle(" :/ \t"), "");
 }
 
 TEST(JobTexts, ExtensionClasses) {

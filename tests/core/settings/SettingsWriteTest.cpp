@@ -159,6 +159,36 @@ void PrintTo(const Refusal& value, std::ostream* out) {
 
 }  // namespace
 
+TEST(SettingsWrite, ABatchStoresAllItsValuesOrNone) {
+    using namespace varnel::keys;
+    TempDir dir;
+    const fs::path file = dir / "Varnel.ini";
+    writeFile(file, "; mine\n[mp3]\nbitrate=3\n");
+    FileSettingsStore store(file);
+
+    varnel::SettingsBatch batch;
+    batch.write(kMp3Bitrate, 11);
+    batch.write(kVbrHeader, false);
+    batch.write(kMainPath, "/music/out");
+    store.writeAll(batch);
+    EXPECT_EQ(readFile(file),
+              "; mine\n[mp3]\nbitrate=11\n\n[MP3VBR]\nvbrck=0\n\n[Main]\nPath=/music/out\n");
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"Varnel.ini"});
+
+    // A value that cannot be stored stops the batch before anything is written.
+    const std::string before = readFile(file);
+    varnel::SettingsBatch broken;
+    broken.write(kMp3Bitrate, 2);
+    broken.write(kMainPath, "two\nlines");
+    EXPECT_THROW(store.writeAll(broken), varnel::SettingsError);
+    EXPECT_EQ(readFile(file), before);
+
+    varnel::MemorySettingsStore memory;
+    memory.writeAll(batch);
+    EXPECT_EQ(memory.rewrites(), 1);
+    EXPECT_EQ(memory.read(kMp3Bitrate), 11);
+}
+
 class SettingsWriteRefused : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(SettingsWriteRefused, RaisesUnableToWriteAndKeepsTheOldFile) {
@@ -172,14 +202,21 @@ TEST_P(SettingsWriteRefused, RaisesUnableToWriteAndKeepsTheOldFile) {
     GetParam().prepare(dir.path(), file);
     const int result = varnel::test::runUnprivileged([&] {
         FileSettingsStore store(file);
-        try {
-            store.writeInteger("mp3", "bitrate", 7);
-            return 1;
-        } catch (const varnel::FileError& e) {
-            return e.what() == "Unable to write to " + file.string() ? 0 : 2;
-        } catch (...) {
-            return 3;
-        }
+        const auto refused = [&](const auto& write) {
+            try {
+                write();
+                return 1;
+            } catch (const varnel::FileError& e) {
+                return e.what() == "Unable to write to " + file.string() ? 0 : 2;
+            } catch (...) {
+                return 3;
+            }
+        };
+        varnel::SettingsBatch batch;
+        batch.write(varnel::keys::kMp3Bitrate, 7);
+        batch.write(varnel::keys::kWavMode, 2);
+        const int single = refused([&] { store.writeInteger("mp3", "bitrate", 7); });
+        return single != 0 ? single : 10 * refused([&] { store.writeAll(batch); });
     });
     EXPECT_EQ(result, 0);
     if (fs::exists(file.parent_path())) {

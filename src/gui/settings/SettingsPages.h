@@ -1,0 +1,200 @@
+#pragma once
+
+#include "settings/SettingsPage.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QSpinBox;
+
+namespace varnel::gui {
+
+class RadioGroup;
+
+// Fade-in and fade-out: held in memory, not in the file.
+class GeneralPage : public SettingsPage {
+    Q_OBJECT
+public:
+    explicit GeneralPage(QWidget* parent = nullptr);
+    void load(const SettingsStore& settings, const FadeSettings& fades) override;
+    void save(SettingsBatch& batch, FadeSettings& fades) const override;
+    void setDefaults() override;
+
+private:
+    QCheckBox* fadeIn_;
+    QComboBox* fadeInTime_;
+    QCheckBox* fadeOut_;
+    QComboBox* fadeOutTime_;
+};
+
+class Mp3GeneralPage : public SettingsPage {
+    Q_OBJECT
+public:
+    explicit Mp3GeneralPage(QWidget* parent = nullptr);
+    void load(const SettingsStore& settings, const FadeSettings& fades) override;
+    void save(SettingsBatch& batch, FadeSettings& fades) const override;
+    void setDefaults() override;
+
+private:
+    QComboBox* frequency_;
+    QComboBox* channel_;
+    QComboBox* bitrate_;
+    QSpinBox* quality_;
+};
+
+class Mp3VbrPage : public SettingsPage {
+    Q_OBJECT
+public:
+    explicit Mp3VbrPage(QWidget* parent = nullptr);
+    void load(const SettingsStore& settings, const FadeSettings& fades) override;
+    void save(SettingsBatch& batch, FadeSettings& fades) const override;
+    void setDefaults() override;
+
+protected:
+    void updateEnabled() override;
+
+private:
+    QComboBox* method_;
+    QComboBox* bitrate_;
+    QSpinBox* quality_;
+    QCheckBox* header_;
+    QCheckBox* enforceMin_;
+};
+
+class Mp3FilterPage : public SettingsPage {
+    Q_OBJECT
+public:
+    explicit Mp3FilterPage(QWidget* parent = nullptr);
+    void load(const SettingsStore& settings, const FadeSettings& fades) override;
+    void save(SettingsBatch& batch, FadeSettings& fades) const override;
+    void setDefaults() override;
+
+protected:
+    void updateEnabled() override;
+
+private:
+    QCheckBox* highOn_;
+    QSpinBox* highFrequency_;
+    QSpinBox* highWidth_;
+    QLabel* highWidthCaption_;
+    QCheckBox* lowOn_;
+    QSpinBox* lowFrequency_;
+    QSpinBox* lowWidth_;
+    QLabel* lowWidthCaption_;
+};
+
+class Mp3ExpertPage : public SettingsPage {
+    Q_OBJECT
+public:
+    explicit Mp3ExpertPage(QWidget* parent = nullptr);
+    void load(const SettingsStore& settings, const FadeSettings& fades) override;
+    void save(SettingsBatch& batch, FadeSettings& fades) const override;
+    void setDefaults() override;
+
+private:
+    QCheckBox* crc_;
+    QCheckBox* comply_;
+    QCheckBox* allow_;
+    QCheckBox* shortBlocks_;
+    QCheckBox* reservoir_;
+    QComboBox* ath_;
+    QComboBox* deEmphasis_;
+};
+
+// A preset and an alt-preset exclude each other: while one is on, the other
+// cannot be switched on.
+class Mp3PresetsPage : public SettingsPage {
+    Q_OBJECT
+public:
+    explicit Mp3PresetsPage(QWidget* parent = nullptr);
+    void load(const SettingsStore& settings, const FadeSettings& fades) override;
+    void save(SettingsBatch& batch, FadeSettings& fades) const override;
+    void setDefaults() override;
+
+protected:
+    void updateEnabled() override;
+
+private:
+    QCheckBox* presetOn_;
+    RadioGroup* preset_;
+    QCheckBox* altOn_;
+    RadioGroup* altPreset_;
+};
+
+// Extra encoder options typed by the user. Not a key of the file: the text is
+// read as it stands when a file is encoded, and it survives Cancel and reopening.
+class CommandLinePage : public SettingsPage {
+    Q_OBJECT
+public:
+    explicit CommandLinePage(QWidget* parent = nullptr);
+    void load(const SettingsStore&, const FadeSettings&) override {}
+    void save(SettingsBatch&, FadeSettings&) const override {}
+    void setDefaults() override {}
+
+    QPlainTextEdit* memo() const { return memo_; }
+
+private:
+    QPlainTextEdit* memo_;
+};
+
+class WavPage : public SettingsPage {
+    Q_OBJECT
+public:
+    explicit WavPage(QWidget* parent = nullptr);
+    void load(const SettingsStore& settings, const FadeSettings& fades) override;
+    void save(SettingsBatch& batch, FadeSettings& fades) const override;
+    void setDefaults() override;
+
+protected:
+    void updateEnabled() override;
+
+private:
+    RadioGroup* mode_;
+    QComboBox* frequency_;
+    QComboBox* channel_;
+    QComboBox* bits_;
+};
+
+class WmaRmPage : public SettingsPage {
+    Q_OBJECT
+public:
+    explicit WmaRmPage(QWidget* parent = nullptr);
+    void load(const SettingsStore& settings, const FadeSettings& fades) override;
+    void save(SettingsBatch& batch, FadeSettings& fades) const override;
+    void setDefaults() override;
+
+    void setRmCodecs(const QStringList& names);
+
+private:
+    QComboBox* profile_;
+    QComboBox* rmCodecs_;
+    // The user typed in the profile field: no listed profile is chosen.
+    bool profileEdited_ = false;
+};
+
+// VBR and quality mode exclude each other like the MP3 presets.
+class OggPage : public SettingsPage {
+    Q_OBJECT
+public:
+    explicit OggPage(QWidget* parent = nullptr);
+    void load(const SettingsStore& settings, const FadeSettings& fades) override;
+    void save(SettingsBatch& batch, FadeSettings& fades) const override;
+    void setDefaults() override;
+
+protected:
+    void updateEnabled() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QComboBox* frequency_;
+    QComboBox* channel_;
+    QComboBox* bitrate_;
+    QCheckBox* vbr_;
+    QCheckBox* qualityOn_;
+    QComboBox* minBitrate_;
+    QComboBox* maxBitrate_;
+    QSpinBox* quality_;
+};
+
+}  // namespace varnel::gui

@@ -1,0 +1,342 @@
+#include "tags/Tfm_id3.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <type_traits>
+
+#include "joblist/JobList.h"
+#include "joblist/JobTexts.h"
+#include "skinfile/TSkin.h"
+#include "tags/GenreNames.h"
+
+namespace varnel::gui {
+namespace {
+
+// The field labels. The skin control's own label class takes their place by
+// changing this one line once it is built in: using FieldLabel = TSkinLabel;
+using FieldLabel = QLabel;
+
+template <typename Label>
+void setCaption(Label* label, const QString& text) {
+    if constexpr (std::is_same_v<Label, QLabel>) {
+        label->setText(text);
+    } else {
+        label->setCaption(text);
+    }
+}
+
+// The text of any of the six boxes.
+QString textOf(QWidget* box) {
+    if (auto* line = qobject_cast<QLineEdit*>(box)) {
+        return line->text();
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(box)) {
+        return combo->currentText();
+    }
+    return static_cast<QPlainTextEdit*>(box)->toPlainText();
+}
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QStringList Tfm_id3::genreNames() {
+    QStringList names;
+    for (const std::string_view name : kGenreNames) {
+        names << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    }
+    return names;
+}
+
+Tfm_id3::Tfm_id3(JobList& jobs, QWidget* parent) : QDialog(parent), jobs_(jobs) {
+    setObjectName("fm_id3");
+    setWindowTitle("ID3 Edit");
+    setModal(true);
+
+    files_ = new QTableWidget(0, 1, this);
+    files_->setObjectName("lv_id3");
+    files_->setHorizontalHeaderLabels({"File Name"});
+    files_->horizontalHeader()->setSectionsClickable(false);
+    files_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    files_->setColumnWidth(0, 128);
+    files_->verticalHeader()->hide();
+    files_->verticalHeader()->setDefaultSectionSize(files_->fontMetrics().height() + 6);
+    files_->setShowGrid(true);
+    files_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    files_->setSelectionMode(QAbstractItemView::SingleSelection);
+    files_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    files_->setWordWrap(false);
+    files_->setFixedSize(149, 273);
+    connect(files_, &QTableWidget::itemSelectionChanged, this, &Tfm_id3::lv_id3Click);
+
+    title_ = new QLineEdit(this);
+    title_->setObjectName("edt_tatal");
+    artist_ = new QLineEdit(this);
+    artist_->setObjectName("edt_art");
+    album_ = new QLineEdit(this);
+    album_->setObjectName("edt_alb");
+    year_ = new QLineEdit(this);
+    year_->setObjectName("edt_year");
+    genre_ = new QComboBox(this);
+    genre_->setObjectName("edt_genre");
+    genre_->setEditable(true);
+    genre_->setInsertPolicy(QComboBox::NoInsert);
+    // Typed names stay as typed; the list only offers.
+    genre_->setCompleter(nullptr);
+    genre_->setMaxVisibleItems(16);
+    comment_ = new QPlainTextEdit(this);
+    comment_->setObjectName("edt_com");
+    comment_->setTabChangesFocus(true);
+    comment_->setFixedHeight(comment_->fontMetrics().lineSpacing() * 2 + 10);
+
+    auto* group = new QGroupBox(this);
+    auto* grid = new QGridLayout(group);
+    struct Row {
+        QWidget* box;
+        const char* label;
+        const char* button;
+        Field field;
+    };
+    const Row rows[] = {{title_, "Title:", "Button1", &AudioFileinfo::Title},
+                        {artist_, "Artist: ", "Button2", &AudioFileinfo::Artist},
+                        {album_, "Album: ", "Button3", &AudioFileinfo::Album},
+                        {year_, "Year: ", "Button4", &AudioFileinfo::Year},
+                        {genre_, "Genre:", "Button5", &AudioFileinfo::Genre},
+                        {comment_, "Comment: ", "Button6", &AudioFileinfo::Comment}};
+    int line = 0;
+    for (const Row& row : rows) {
+        const int i = line++;
+        auto* label = new FieldLabel(group);
+        setCaption(label, row.label);
+        auto* all = new QPushButton("All", group);
+        all->setObjectName(row.button);
+        all->setFixedWidth(40);
+        all->setAutoDefault(false);
+        const Qt::Alignment top = row.box == comment_ ? Qt::AlignTop : Qt::Alignment();
+        grid->addWidget(label, i, 0, top | Qt::AlignLeft);
+        grid->addWidget(row.box, i, 1);
+        grid->addWidget(all, i, 2, top);
+        connect(all, &QPushButton::clicked, this,
+                [this, box = row.box, field = row.field] { storeInAll(field, textOf(box)); });
+    }
+
+    // Every change goes into the selected row's record at once.
+    connect(title_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { store(&AudioFileinfo::Title, text); });
+    connect(artist_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { store(&AudioFileinfo::Artist, text); });
+    connect(album_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { store(&AudioFileinfo::Album, text); });
+    connect(year_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { store(&AudioFileinfo::Year, text); });
+    connect(genre_, &QComboBox::editTextChanged, this,
+            [this](const QString& text) { store(&AudioFileinfo::Genre, text); });
+    connect(comment_, &QPlainTextEdit::textChanged, this,
+            [this] { store(&AudioFileinfo::Comment, comment_->toPlainText()); });
+    connect(title_, &QLineEdit::editingFinished, this, &Tfm_id3::renameSelectedRow);
+
+    auto* reset = new QPushButton("Reset", this);
+    reset->setObjectName("Button7");
+    auto* ok = new QPushButton("Ok", this);
+    ok->setObjectName("btn_ok");
+    auto* cancel = new QPushButton("Cancel", this);
+    cancel->setObjectName("btn_cancel");
+    // Return in a box does not close the editor.
+    for (QPushButton* button : {reset, ok, cancel}) {
+        button->setAutoDefault(false);
+    }
+    connect(reset, &QPushButton::clicked, this, &Tfm_id3::Button7Click);
+    connect(ok, &QPushButton::clicked, this, &Tfm_id3::btn_okClick);
+    connect(cancel, &QPushButton::clicked, this, &Tfm_id3::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(reset);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* right = new QVBoxLayout;
+    right->addWidget(group);
+    right->addStretch();
+    right->addLayout(buttons);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 8, 8, 4);
+    layout->addWidget(files_, 0, Qt::AlignTop);
+    layout->addLayout(right, 1);
+    setFixedSize(layout->sizeHint().expandedTo(QSize(422, 285)));
+}
+
+int Tfm_id3::showEditor() {
+    return exec();
+}
+
+void Tfm_id3::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+    QDialog::showEvent(event);
+}
+
+void Tfm_id3::done(int result) {
+    // However the editor closes, the list is emptied and the working copy dropped.
+    {
+        const QSignalBlocker block(files_);
+        files_->setRowCount(0);
+    }
+    work_.clear();
+    QDialog::done(result);
+}
+
+int Tfm_id3::selectedRow() const {
+    const QModelIndexList rows = files_->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void Tfm_id3::fillList() {
+    const QSignalBlocker block(files_);
+    files_->setRowCount(0);
+    files_->setRowCount(jobs_.count());
+    for (int i = 0; i < jobs_.count(); ++i) {
+        files_->setItem(i, 0, new QTableWidgetItem(fromUtf8(jobs_.row(i).caption)));
+    }
+}
+
+void Tfm_id3::FormShow() {
+    if (QWidget* main = parentWidget()) {
+        move(main->window()->pos());
+    }
+    if (genre_->count() != static_cast<int>(kGenreNames.size())) {
+        const QSignalBlocker block(genre_);
+        const QString typed = genre_->currentText();
+        genre_->clear();
+        genre_->addItems(genreNames());
+        genre_->setCurrentIndex(-1);
+        genre_->setEditText(typed);
+    }
+    if (jobs_.count() == 0) {
+        return;
+    }
+    fillList();
+    {
+        const QSignalBlocker block(files_);
+        files_->selectRow(0);
+    }
+    remembered_ = 0;
+    work_.assign(static_cast<std::size_t>(jobs_.count()), AudioFileinfo{});
+    for (int i = 0; i < jobs_.count(); ++i) {
+        work_[static_cast<std::size_t>(i)] = jobs_.info(i);
+    }
+    loadBoxes(true);
+}
+
+// titleFromCaption: opening and Reset show the row's caption where its record
+// has no title, so that Ok gives such a row its caption as title.
+void Tfm_id3::loadBoxes(bool titleFromCaption) {
+    const int row = selectedRow();
+    if (row < 0 || row >= static_cast<int>(work_.size())) {
+        for (QLineEdit* box : {artist_, album_, title_}) {
+            box->clear();
+        }
+        comment_->clear();
+        genre_->setEditText(QString());
+        year_->clear();
+        return;
+    }
+    // Each box stores into the record as it is set, so the record is copied first.
+    const AudioFileinfo record = work_[static_cast<std::size_t>(row)];
+    artist_->setText(fromUtf8(record.Artist));
+    album_->setText(fromUtf8(record.Album));
+    QString title = fromUtf8(record.Title);
+    if (title.isEmpty() && titleFromCaption) {
+        title = files_->item(row, 0)->text();
+    }
+    title_->setText(title);
+    comment_->setPlainText(fromUtf8(record.Comment));
+    genre_->setEditText(fromUtf8(record.Genre));
+    year_->setText(fromUtf8(record.Year));
+}
+
+void Tfm_id3::lv_id3Click() {
+    if (files_->rowCount() == 0) {
+        return;
+    }
+    if (selectedRow() < 0) {
+        const QSignalBlocker block(files_);
+        files_->selectRow(std::min(remembered_, files_->rowCount() - 1));
+    }
+    remembered_ = selectedRow();
+    loadBoxes(false);
+}
+
+void Tfm_id3::store(Field field, const QString& text) {
+    const int row = selectedRow();
+    if (row >= 0 && row < static_cast<int>(work_.size())) {
+        work_[static_cast<std::size_t>(row)].*field = text.toStdString();
+    }
+}
+
+void Tfm_id3::storeInAll(Field field, const QString& text) {
+    const int rows = std::min(files_->rowCount(), static_cast<int>(work_.size()));
+    for (int i = 0; i < rows; ++i) {
+        work_[static_cast<std::size_t>(i)].*field = text.toStdString();
+    }
+}
+
+void Tfm_id3::renameSelectedRow() {
+    store(&AudioFileinfo::Title, title_->text());
+    const int row = selectedRow();
+    const std::string caption = captionForTitle(title_->text().toStdString());
+    if (row >= 0 && !caption.empty()) {
+        files_->item(row, 0)->setText(fromUtf8(caption));
+    }
+}
+
+void Tfm_id3::Button7Click() {
+    {
+        const QSignalBlocker block(files_);
+        files_->setRowCount(0);
+    }
+    if (jobs_.count() == 0) {
+        return;
+    }
+    fillList();
+    {
+        const QSignalBlocker block(files_);
+        files_->selectRow(0);
+    }
+    work_.assign(static_cast<std::size_t>(jobs_.count()), AudioFileinfo{});
+    for (int i = 0; i < jobs_.count(); ++i) {
+        work_[static_cast<std::size_t>(i)] = jobs_.info(i);
+    }
+    loadBoxes(true);
+}
+
+void Tfm_id3::btn_okClick() {
+    const int rows = std::min({files_->rowCount(), jobs_.count(), static_cast<int>(work_.size())});
+    for (int i = 0; i < rows; ++i) {
+        const AudioFileinfo& record = work_[static_cast<std::size_t>(i)];
+        jobs_.setInfo(i, record);
+        // The record keeps the title as typed; the caption, which names the
+        // output file, takes its file-name-safe form.
+        const std::string caption = captionForTitle(record.Title);
+        if (!caption.empty()) {
+            jobs_.setCaption(i, caption);
+        }
+    }
+    accept();
+}
+
+}  // namespace varnel::gui

@@ -1,0 +1,188 @@
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QLineEdit>
+#include <QTest>
+
+#include "SettingsDialogFixture.h"
+#include "settings/MemorySettingsStore.h"
+
+namespace fs = std::filesystem;
+using namespace varnel;
+using namespace varnel::test;
+
+TEST(SettingsSave, OkWritesEveryKeyInOneRewriteAndTheFadesInMemory) {
+    MemorySettingsStore store;
+    FadeSettings fades;
+    RecordingDialogs dialogs;
+    gui::Tfm_set dialog(store, fades, dialogs);
+    dialog.show();
+    dialog.findChild<QCheckBox*>("cb_fadeout")->click();
+    dialog.findChild<QComboBox*>("cb_fadeouttime")->setCurrentIndex(4);
+    dialog.findChild<QComboBox*>("cb_ogg_maxbit")->setCurrentIndex(12);
+    dialog.findChild<QAbstractButton*>("Ok")->click();
+
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_EQ(store.rewrites(), 1);
+    EXPECT_EQ(fades, (FadeSettings{false, true, 17, 5}));
+    // Every key of the dialog is in the file, in the order of the key table,
+    // and nothing of the main window's.
+    const MemorySettingsStore written(store.text());
+    for (const AnyKey& key : keys::kDialogKeys) {
+        EXPECT_NE(written.readString(keySection(key), keyName(key), "missing"), "missing")
+            << keyName(key);
+    }
+    EXPECT_EQ(written.readString("Fade", "Out", "missing"), "missing");
+    EXPECT_EQ(written.read(keys::kOggMaxBitrate), 12);
+    EXPECT_EQ(written.read(keys::kRmCodec), -1);  // no codecs listed: no selection
+    EXPECT_EQ(store.text().rfind("[Rm]", 0), 0u);
+}
+
+TEST(SettingsSave, DefaultSetsItsTableAndCancelLeavesTheFileAsItWas) {
+    SettingsDialogFixture f;
+    const std::string old = "; mine\n[mp3]\nbitrate=12\n[wav]\nmode=2\nfrequency=3\n";
+    writeFile(f.file, old);
+    f.fades = FadeSettings{true, true, 3, 4};
+    f.dialog.show();
+    f.defaults();
+
+    EXPECT_FALSE(f.check("cb_fadein")->isChecked());
+    EXPECT_EQ(f.list("cb_fadeintime")->currentText(), "18s");
+    EXPECT_EQ(f.list("cb_fadeouttime")->currentText(), "19s");
+    EXPECT_EQ(f.list("cb_mp3_bitrate")->currentText(), "32 Kbps");
+    EXPECT_EQ(f.list("cb_mp3_frequency")->currentText(), "22050 Hz");
+    EXPECT_EQ(f.list("cb_wav_frequency")->currentText(), "48000 Hz");
+    EXPECT_EQ(f.radios("rb_cdmode")->index(), 0);
+    EXPECT_FALSE(f.get("cb_wav_frequency")->isEnabled());
+    EXPECT_TRUE(f.check("ck_mp3_VBR")->isChecked());
+    EXPECT_TRUE(f.check("ck_bit")->isChecked());
+
+    f.cancel();
+    EXPECT_EQ(readFile(f.file), old);
+    EXPECT_EQ(f.fades, (FadeSettings{true, true, 3, 4}));
+}
+
+TEST(SettingsSave, APresetSavedThenCancelledEditsAreForgotten) {
+    SettingsDialogFixture f;
+    f.dialog.show();
+    f.check("ck_preset")->click();
+    f.ok();
+
+    f.dialog.show();
+    f.check("ck_preset")->click();
+    f.check("ck_alt")->click();
+    f.cancel();
+
+    f.dialog.show();
+    EXPECT_TRUE(f.check("ck_preset")->isChecked());
+    EXPECT_TRUE(f.get("rg_prest")->isEnabled());
+    EXPECT_FALSE(f.check("ck_alt")->isChecked());
+    EXPECT_FALSE(f.get("rg_alt")->isEnabled());
+    EXPECT_FALSE(f.get("ck_alt")->isEnabled());
+}
+
+TEST(SettingsSave, DefaultAndOkMakeTheCommandLineEncodeAt32Kbps) {
+    SettingsDialogFixture f;
+    f.dialog.show();
+    f.defaults();
+    f.ok();
+    ASSERT_TRUE(f.dialogs.errors.empty());
+    EXPECT_EQ(f.fades, (FadeSettings{false, false, 18, 19}));
+
+    const fs::path source = f.dir / "tone.wav";
+    writeToneWav(source, 44100, 2, 1.0);
+    const CommandResult r = run({"env", "XDG_CACHE_HOME=" + (f.dir / "cache").string(), VARNEL_CLI,
+                                 "--settings", f.file.string(), "convert", "--to", "mp3", "--out",
+                                 (f.dir / "out").string(), source.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto mp3 = probe(f.dir / "out" / "tone.mp3");
+    EXPECT_EQ(mp3["bit_rate"], "32000");
+    EXPECT_EQ(mp3["sample_rate"], "22050");
+}
+
+// Root writes anywhere, so the refusal is seen by an ordinary user in a child.
+TEST(SettingsSave, ARefusedWriteKeepsTheFileAndTheDialogOpen) {
+    TempDir dir;
+    const fs::path file = dir / "Varnel.ini";
+    const std::string old = "[mp3]\nbitrate=3\n";
+    writeFile(file, old);
+    chownToUnprivileged(dir.path());
+    fs::permissions(file, fs::perms::owner_read);
+    const int result = runUnprivileged([&] {
+        FileSettingsStore store(file);
+        FadeSettings fades;
+        RecordingDialogs dialogs;
+        gui::Tfm_set dialog(store, fades, dialogs);
+        dialog.show();
+        dialog.findChild<QCheckBox*>("cb_fadein")->click();
+        dialog.findChild<QComboBox*>("cb_mp3_bitrate")->setCurrentIndex(0);
+        dialog.findChild<QAbstractButton*>("Ok")->click();
+        const QStringList want = {"Unable to write to " + QString::fromStdString(file.string())};
+        if (QStringList(dialogs.errors.begin(), dialogs.errors.end()) != want) {
+            return 1;
+        }
+        if (!dialog.isVisible()) {
+            return 2;
+        }
+        // The fades in memory are taken before the file is written.
+        return fades.fadeIn ? 0 : 3;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readFile(file), old);
+}
+
+TEST(SettingsSave, ALetterTypedInTheOggQualityDeletesTheCharacterBeforeTheCaret) {
+    SettingsDialogFixture f;
+    f.dialog.show();
+    f.dialog.ShowSettingsPage(10);
+    f.check("ck_oggquality")->click();
+    QSpinBox* quality = f.upDown("ud_ogg_quality");
+    QLineEdit* field = f.get<QLineEdit>("edt_ogg_quality");
+    quality->setFocus();
+    field->setCursorPosition(3);
+    QTest::keyClick(quality, Qt::Key_A, Qt::NoModifier);
+    EXPECT_EQ(field->text(), "30");
+    QTest::keyClicks(quality, "5");
+    EXPECT_EQ(field->text(), "305");
+    field->setCursorPosition(1);
+    QTest::keyClicks(quality, "-");
+    EXPECT_EQ(field->text(), "05");
+    QTest::keyClick(quality, Qt::Key_End);
+    QTest::keyClick(quality, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), "0");
+    QTest::keyClick(quality, Qt::Key_Backspace);
+    // No more than 1000 can be typed: a digit that would pass it is not taken.
+    QTest::keyClicks(quality, "10000");
+    EXPECT_EQ(field->text(), "1000");
+    f.ok();
+    EXPECT_EQ(f.store.read(keys::kOggQuality), 1000);
+}
+
+TEST(SettingsSave, AnEditedWmaProfileSavesMinusOne) {
+    SettingsDialogFixture f;
+    f.dialog.show();
+    f.dialog.ShowSettingsPage(9);
+    QComboBox* wma = f.list("cb_wma");
+    QTest::keyClicks(wma->lineEdit(), "x");
+    f.ok();
+    EXPECT_EQ(f.store.read(keys::kWmaProfile), -1);
+
+    // Choosing from the list again names a profile.
+    f.dialog.show();
+    EXPECT_EQ(wma->currentIndex(), -1);
+    wma->setCurrentIndex(46);
+    emit wma->activated(46);
+    f.ok();
+    EXPECT_EQ(f.store.read(keys::kWmaProfile), 46);
+}
+
+TEST(SettingsSave, TheRmCodecListIsFilledOnceAndItsIndexSaved) {
+    SettingsDialogFixture f;
+    f.dialog.setRmCodecs({"Cook", "ATRAC3", "RealAudio 10"});
+    writeFile(f.file, "[Rm]\nformat=2\n");
+    f.dialog.show();
+    EXPECT_EQ(f.list("cmbRMCodecs")->currentText(), "RealAudio 10");
+    f.list("cmbRMCodecs")->setCurrentIndex(1);
+    f.ok();
+    EXPECT_EQ(f.store.read(keys::kRmCodec), 1);
+}

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "../../core/convert/ConvertFixture.h"
+#include "joblist/JobTexts.h"
+#include "tags/Tfm_id3.h"
+
+namespace fs = std::filesystem;
+using namespace varnel;
+using namespace varnel::test;
+
+namespace {
+
+// The editor over a session's job list, with rows made from generated files.
+struct EditorFixture : ConvertFixture {
+    gui::Tfm_id3 editor{jobs()};
+
+    // n rows of short WAV files (no tags: captions are the file names).
+    void addWavs(int n) {
+        for (int i = 0; i < n; ++i) {
+            const fs::path file = dir / ("take" + std::to_string(i) + ".wav");
+            writeToneWav(file, 22050, 1, 0.5);
+            jobs().addFiles({file.string()});
+        }
+    }
+    void addTaggedMp3(const std::string& title) {
+        const fs::path file = dir / "tagged.mp3";
+        ffmpegTone(file, 0.5,
+                   {"-c:a", "libmp3lame", "-id3v2_version", "3", "-metadata", "title=" + title,
+                    "-metadata", "genre=Rock"});
+        jobs().addFiles({file.string()});
+    }
+
+    template <typename T = QWidget>
+    T* get(const char* name) {
+        T* widget = editor.findChild<T*>(name);
+        if (!widget) {
+            ADD_FAILURE() << "no " << name;
+            throw std::runtime_error(name);
+        }
+        return widget;
+    }
+    QTableWidget* files() { return get<QTableWidget>("lv_id3"); }
+    QLineEdit* box(const char* name) { return get<QLineEdit>(name); }
+    QComboBox* genre() { return get<QComboBox>("edt_genre"); }
+    void click(const char* button) { get<QPushButton>(button)->click(); }
+    void selectRow(int row) {
+        QTest::mouseClick(files()->viewport(), Qt::LeftButton, {},
+                          files()->visualRect(files()->model()->index(row, 0)).center());
+    }
+    // Types into a box and leaves it, as a user does.
+    void type(QLineEdit* box, const QString& text) {
+        // Focus moves only within the active window.
+        editor.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&editor));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        get<QPushButton>("Button7")->setFocus();
+    }
+    std::vector<std::string> captions() {
+        std::vector<std::string> all;
+        for (int i = 0; i < jobs().count(); ++i) {
+            all.push_back(jobs().row(i).caption);
+        }
+        return all;
+    }
+    std::vector<AudioFileinfo> records() {
+        std::vector<AudioFileinfo> all;
+        for (int i = 0; i < jobs().count(); ++i) {
+            all.push_back(jobs().info(i));
+        }
+        return all;
+    }
+};
+
+// A tag as ffprobe reports it; Vorbis comment names match without regard to case.
+std::string tag(const fs::path& file, const std::string& name) {
+    for (const auto& [key, value] : probe(file)) {
+        if (QString::fromStdString(key).compare(QString::fromStdString("TAG:" + name),
+                                                Qt::CaseInsensitive) == 0 &&
+            !value.empty()) {
+            return value;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST(TagEditor, AnEmptyJobListOpensAnEmptyEditorAndOkChangesNothing) {
+    EditorFixture f;
+    f.editor.show();
+    EXPECT_EQ(f.editor.windowTitle(), "ID3 Edit");
+    EXPECT_EQ(f.files()->rowCount(), 0);
+    EXPECT_EQ(f.files()->horizontalHeaderItem(0)->text(), "File Name");
+    f.type(f.box("edt_tatal"), "nowhere");
+    f.click("Button1");
+    f.click("btn_ok");
+    EXPECT_FALSE(f.editor.isVisible());
+    EXPECT_EQ(f.jobs().count(), 0);
+}
+
+TEST(TagEditor, OffersExactlyTheGenreNamesEveryTime) {
+    EditorFixture f;
+    for (int opening = 0; opening < 2; ++opening) {
+        f.editor.show();
+        ASSERT_EQ(f.genre()->count(), 148);
+        EXPECT_EQ(f.genre()->itemText(0), "Blues");
+        EXPECT_EQ(f.genre()->itemText(64), "Native US");
+        EXPECT_EQ(f.genre()->itemText(136), "Christian Gangsta");
+        EXPECT_EQ(f.genre()->itemText(140), "Contemporary C");
+        EXPECT_EQ(f.genre()->itemText(147), "SynthPop");
+        f.click("btn_cancel");
+    }
+}
+
+TEST(TagEditor, AllOnTheTitleThenOkRenamesEveryRow) {
+    EditorFixture f;
+    f.addWavs(3);
+    f.editor.show();
+    ASSERT_EQ(f.files()->rowCount(), 3);
+    EXPECT_EQ(f.files()->item(2, 0)->text(), "take2.wav");
+    f.box("edt_tatal")->setText("Greatest Hits");
+    f.click("Button1");
+    // "All" leaves the editor's list as it was; Ok renames the job rows.
+    EXPECT_EQ(f.files()->item(2, 0)->text(), "take2.wav");
+    f.click("btn_ok");
+    EXPECT_EQ(f.captions(), std::vector<std::string>(3, "Greatest Hits"));
+    for (const AudioFileinfo& record : f.records()) {
+        EXPECT_EQ(record.Title, "Greatest Hits");
+    }
+    EXPECT_EQ(f.files()->rowCount(), 0);  // closing empties the list
+}
+
+TEST(TagEditor, AClearedTitleKeepsTheRowsCaption) {
+    EditorFixture f;
+    f.addTaggedMp3("Song");
+    ASSERT_EQ(f.captions(), std::vector<std::string>{"Song"});
+    f.editor.show();
+    f.type(f.box("edt_tatal"), "");
+    f.box("edt_tatal")->clear();
+    f.click("btn_ok");
+    EXPECT_EQ(f.captions(), std::vector<std::string>{"Song"});
+    EXPECT_EQ(f.jobs().info(0).Title, "");
+}
+
+TEST(TagEditor, EditsLiveInTheWorkingCopyUntilOk) {
+    EditorFixture f;
+    f.addWavs(2);
+    const auto records = f.records();
+    const auto captions = f.captions();
+
+    f.editor.show();
+    f.type(f.box("edt_art"), "First Artist");
+    f.genre()->setFocus();
+    QTest::keyClicks(f.genre(), "Neo Krautrock");  // not in the list
+    f.selectRow(1);
+    EXPECT_EQ(f.box("edt_art")->text(), "");
+    f.type(f.box("edt_tatal"), "Second: Take");
+    // Leaving the title renames the selected row, file-name safe.
+    EXPECT_EQ(f.files()->item(1, 0)->text(), "Second Take");
+    f.selectRow(0);
+    EXPECT_EQ(f.box("edt_art")->text(), "First Artist");
+    EXPECT_EQ(f.genre()->currentText(), "Neo Krautrock");
+
+    f.click("btn_cancel");
+    EXPECT_EQ(f.records(), records);
+    EXPECT_EQ(f.captions(), captions);
+
+    // Reset drops the edits made since opening.
+    f.editor.show();
+    f.type(f.box("edt_year"), "1999");
+    f.click("Button7");
+    EXPECT_EQ(f.box("edt_year")->text(), "");
+    f.genre()->setFocus();
+    QTest::keyClicks(f.genre(), "Neo Krautrock");
+    f.type(f.box("edt_year"), "1979");
+    f.click("btn_ok");
+    EXPECT_EQ(f.jobs().info(0).Genre, "Neo Krautrock");
+    EXPECT_EQ(f.jobs().info(0).Year, "1979");
+    EXPECT_EQ(f.jobs().info(1).Year, "");
+}
+
+// The title goes into the tags whole; only the file name loses the characters
+// a file name cannot hold.
+TEST(TagEditor, ATypedTitleReachesTheOutputTagsWhole) {
+    EditorFixture f;
+    f.addWavs(1);
+    f.addTaggedMp3("AC/DC: Live");
+    ASSERT_EQ(f.captions(), (std::vector<std::string>{"take0.wav", "ACDC Live"}));
+
+    f.editor.show();
+    // A title read from a file is offered whole, and stays whole through Ok.
+    f.selectRow(1);
+    EXPECT_EQ(f.box("edt_tatal")->text(), "AC/DC: Live");
+    f.selectRow(0);
+    f.type(f.box("edt_tatal"), "AC/DC: Back");
+    f.box("edt_art")->setText("Motörhead");
+    f.click("btn_ok");
+    EXPECT_EQ(f.captions(), (std::vector<std::string>{"ACDC Back", "ACDC Live"}));
+    EXPECT_EQ(f.jobs().info(0).Title, "AC/DC: Back");
+    EXPECT_EQ(f.jobs().info(1).Title, "AC/DC: Live");
+
+    for (const auto& [format, extension] :
+         std::vector<std::pair<int, std::string>>{{0, ".mp3"}, {2, ".wma"}, {3, ".ogg"}}) {
+        f.convertTo(format);
+        for (const auto& [name, title] : std::vector<std::pair<std::string, std::string>>{
+                 {"ACDC Back", "AC/DC: Back"}, {"ACDC Live", "AC/DC: Live"}}) {
+            const fs::path out = f.out(name + extension);
+            ASSERT_TRUE(fs::exists(out)) << out;
+            EXPECT_EQ(tag(out, "title"), title) << out;
+        }
+        EXPECT_EQ(tag(f.out("ACDC Back" + extension), "artist"), "Motörhead") << extension;
+    }
+}
