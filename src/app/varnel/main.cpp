@@ -14,6 +14,8 @@
 #include "main/SingleInstance.h"
 #include "main/Tfm_main.h"
 #include "settings/FileSettingsStore.h"
+#include "settings/Tfm_set.h"
+#include "tags/Tfm_id3.h"
 
 using namespace varnel::gui;
 
@@ -67,10 +69,15 @@ int main(int argc, char** argv) {
     // The windows in their order: main window, tag editor, folder chooser,
     // about box, settings dialog.
     Tfm_main fm_main(std::make_unique<varnel::FileSettingsStore>(), dialogs);
+    varnel::ConversionSession& session = fm_main.session();
+    Tfm_id3 fm_id3(session.jobs(), &fm_main);
     Tfm_dir fm_dir(&fm_main);
     Tfm_about fm_about(&fm_main);
+    Tfm_set fm_set(session.settings(), session.converter().fades(), dialogs, &fm_main);
+    fm_main.setTagEditor(&fm_id3);
     fm_main.setFolderChooser(&fm_dir);
     fm_main.setAboutBox(&fm_about);
+    fm_main.setSettingsDialog(&fm_set);
 
     QObject::connect(&instance, &SingleInstance::activated, &fm_main,
                      [&fm_main](const QStringList& paths) {

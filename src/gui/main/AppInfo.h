@@ -8,10 +8,7 @@ namespace varnel::gui {
 // socket are named after it too.
 inline const QString kApplicationTitle = QStringLiteral("Varnel V1.01");
 
-// The project's home address, set once in the build.
-#ifndef VARNEL_HOMEPAGE_URL
-#define VARNEL_HOMEPAGE_URL "https://varnel.example.org/"
-#endif
-inline const QString kHomePageUrl = QStringLiteral(VARNEL_HOMEPAGE_URL);
+// The project's home address, as the build sets it.
+QString homePageUrl();
 
 }  // namespace varnel::gui

@@ -14,6 +14,8 @@
 #include "main/OpenFilters.h"
 #include "main/Tfm_main.h"
 #include "settings/SettingsKeys.h"
+#include "settings/Tfm_set.h"
+#include "tags/Tfm_id3.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -288,7 +290,7 @@ void Tfm_main::OpenHelp() {
 }
 
 void Tfm_main::OpenHomePage() {
-    launch(kHomePageUrl);
+    launch(homePageUrl());
 }
 
 void Tfm_main::ShowAbout() {
@@ -297,8 +299,33 @@ void Tfm_main::ShowAbout() {
     }
 }
 
+void Tfm_main::setSettingsDialog(QWidget* fm_set) {
+    fm_set_ = fm_set;
+    if (auto* dialog = qobject_cast<Tfm_set*>(fm_set_)) {
+        session_->setMp3CommandLine(dialog->commandLine().toStdString());
+        connect(dialog, &Tfm_set::commandLineChanged, this,
+                [this](const QString& text) { session_->setMp3CommandLine(text.toStdString()); });
+    }
+}
+
+void Tfm_main::fillCodecList() {
+    auto* dialog = qobject_cast<Tfm_set*>(fm_set_);
+    if (dialog == nullptr) {
+        return;
+    }
+    QStringList names;
+    TVideoFile& videoFile = session_->videoFile();
+    const int count = videoFile.CodecCount();
+    for (int i = 1; i <= count; ++i) {
+        names << QString::fromStdString(videoFile.CodecName(i));
+    }
+    dialog->setRmCodecs(names);
+}
+
 void Tfm_main::ShowSettings() {
-    if (fm_set_ != nullptr) {
+    if (auto* dialog = qobject_cast<Tfm_set*>(fm_set_)) {
+        dialog->showSettings();
+    } else if (fm_set_ != nullptr) {
         fm_set_->show();
         fm_set_->raise();
         fm_set_->activateWindow();
@@ -306,7 +333,9 @@ void Tfm_main::ShowSettings() {
 }
 
 void Tfm_main::ShowTagEditor() {
-    if (auto* editor = qobject_cast<QDialog*>(fm_id3_)) {
+    if (auto* tags = qobject_cast<Tfm_id3*>(fm_id3_)) {
+        tags->showEditor();
+    } else if (auto* editor = qobject_cast<QDialog*>(fm_id3_)) {
         editor->exec();
     }
 }

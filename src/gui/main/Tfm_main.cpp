@@ -28,7 +28,7 @@ namespace {
 constexpr QRect kListRect(14, 100, 444, 201);
 constexpr QRect kFormatRect(14, 310, 70, 22);
 constexpr QRect kFolderRect(92, 310, 366, 22);
-constexpr QRect kStatusRect(14, 388, 437, 16);
+constexpr QRect kStatusRect(14, 344, 437, 16);
 constexpr int kFullBarWidth = 437;
 
 QRect slotRect(TSkin* skin, QWidget* window, const QString& name, const QRect& fallback) {
@@ -102,6 +102,10 @@ void Tfm_main::buildControls() {
     lb_progress = new QLabel(this);
     lb_progress->setObjectName("lb_progress");
     lb_progress->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lb_progress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont small = lb_progress->font();
+    small.setPixelSize(11);
+    lb_progress->setFont(small);
     placeControls();
 }
 
@@ -110,7 +114,13 @@ void Tfm_main::placeControls() {
     lv->setGeometry(slotRect(skin, this, "lv", kListRect));
     scmb->setGeometry(slotRect(skin, this, "scmb", kFormatRect));
     ed_dir->setGeometry(slotRect(skin, this, "ed_dir", kFolderRect));
-    lb_progress->setGeometry(slotRect(skin, this, "status", kStatusRect));
+    // The batch's status line sits just above the progress bar unless the skin
+    // gives it a place of its own.
+    QRect status = kStatusRect;
+    if (const QRect bar = slotRect(skin, this, "pb", QRect()); bar.isValid()) {
+        status = QRect(bar.left(), bar.top() - 18, kFullBarWidth, 16);
+    }
+    lb_progress->setGeometry(slotRect(skin, this, "status", status));
     for (QWidget* control : {static_cast<QWidget*>(lv), static_cast<QWidget*>(scmb),
                              static_cast<QWidget*>(ed_dir), static_cast<QWidget*>(lb_progress)}) {
         control->raise();
@@ -132,6 +142,7 @@ void Tfm_main::FormShow() {
     applySkin();
     try {
         session_->startUp();
+        fillCodecList();
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }

@@ -42,7 +42,7 @@ public:
     void setTagEditor(QWidget* fm_id3) { fm_id3_ = fm_id3; }
     void setFolderChooser(Tfm_dir* fm_dir);
     void setAboutBox(Tfm_about* fm_about) { fm_about_ = fm_about; }
-    void setSettingsDialog(QWidget* fm_set) { fm_set_ = fm_set; }
+    void setSettingsDialog(QWidget* fm_set);
 
     // The skin file FormShow loads; the program's data folder by default.
     void setSkinFile(const QString& file) { skinFile_ = file; }
@@ -125,6 +125,7 @@ private:
     void batchRowChanged(int row, const QString& status);
     void updateProgressText();
     void launch(const QString& target);
+    void fillCodecList();
 
     UserDialogs& dialogs_;
     std::unique_ptr<ConversionSession> session_;
