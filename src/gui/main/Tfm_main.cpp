@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -140,6 +141,7 @@ void Tfm_main::FormShow() {
     }
     started_ = true;
     applySkin();
+    keepOnScreen();
     try {
         session_->startUp();
         fillCodecList();
@@ -231,6 +233,24 @@ void Tfm_main::buildPlainFace(const QString& reason) {
     QTimer::singleShot(0, this, [this, reason] {
         showError(reason + QStringLiteral("\nThe window is shown without its skin."));
     });
+}
+
+void Tfm_main::keepOnScreen() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    // The usual place is for a large enough screen; a small one gets the
+    // window whole, its title area first.
+    const QRect available = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int x =
+        std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width()));
+    const int y =
+        std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top()) {
+        move(x, y);
+    }
 }
 
 bool Tfm_main::converting() const {

@@ -126,6 +126,7 @@ private:
     void updateProgressText();
     void launch(const QString& target);
     void fillCodecList();
+    void keepOnScreen();
 
     UserDialogs& dialogs_;
     std::unique_ptr<ConversionSession> session_;
