@@ -80,10 +80,7 @@ int main(int argc, char** argv) {
     fm_main.setSettingsDialog(&fm_set);
 
     QObject::connect(&instance, &SingleInstance::activated, &fm_main,
-                     [&fm_main](const QStringList& paths) {
-                         fm_main.bringToFront();
-                         fm_main.addPaths(paths);
-                     });
+                     [&fm_main](const QStringList& paths) { fm_main.handOver(paths); });
     fm_main.show();
     if (!arguments.isEmpty()) {
         fm_main.addPaths(arguments);

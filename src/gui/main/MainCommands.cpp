@@ -1,6 +1,9 @@
 // The command table of the main window and the commands themselves.
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QTimer>
+#include <utility>
 
 #include "base/Error.h"
 #include "base/Paths.h"
@@ -201,6 +204,17 @@ void Tfm_main::addPaths(const QStringList& paths) {
             }
         }
     });
+}
+
+void Tfm_main::handOver(const QStringList& paths) {
+    bringToFront();
+    handedOver_ << paths;
+    if (QApplication::activeModalWidget() != nullptr) {
+        QTimer::singleShot(200, this, [this] { handOver({}); });
+        return;
+    }
+    const QStringList pending = std::exchange(handedOver_, {});
+    addPaths(pending);
 }
 
 void Tfm_main::RemoveSelected() {

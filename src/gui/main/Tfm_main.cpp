@@ -316,7 +316,7 @@ void Tfm_main::closeEvent(QCloseEvent* event) {
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }
-    for (QWidget* window : {fm_about_ ? static_cast<QWidget*>(fm_about_) : nullptr, fm_set_}) {
+    for (QWidget* window : {static_cast<QWidget*>(fm_about_.data()), fm_set_.data()}) {
         if (window != nullptr) {
             window->close();
         }

@@ -9,6 +9,8 @@
 
 #include "convert/BatchProgress.h"
 #include "convert/ConversionSession.h"
+#include "dialogs/Tfm_about.h"
+#include "dialogs/Tfm_dir.h"
 #include "main/MainControls.h"
 #include "skinfile/TSkin.h"
 
@@ -24,8 +26,6 @@ namespace varnel::gui {
 
 class JobListModel;
 class JobListView;
-class Tfm_about;
-class Tfm_dir;
 class UserDialogs;
 
 // The main window: the skinned face, the job list, the format and folder
@@ -82,6 +82,10 @@ public:
     void addPaths(const QStringList& paths);
     // Brings the window to the front.
     void bringToFront();
+    // Another copy of the program was started with these paths: the window
+    // comes forward and adds them once no modal dialog (the tag editor, a
+    // file dialog) holds the list still.
+    void handOver(const QStringList& paths);
 
     ConversionSession& session() { return *session_; }
     bool converting() const;
@@ -135,10 +139,11 @@ private:
     bool started_ = false;
     bool plainFace_ = false;
 
-    QWidget* fm_id3_ = nullptr;
-    Tfm_dir* fm_dir_ = nullptr;
-    Tfm_about* fm_about_ = nullptr;
-    QWidget* fm_set_ = nullptr;
+    // Guarded: a window that is gone is not opened.
+    QPointer<QWidget> fm_id3_;
+    QPointer<Tfm_dir> fm_dir_;
+    QPointer<Tfm_about> fm_about_;
+    QPointer<QWidget> fm_set_;
 
     // The skin's progress objects and the bar's rectangle as the skin gave it.
     SkinObject* pb_ = nullptr;
@@ -152,6 +157,7 @@ private:
     BatchProgress batchProgress_;
     int lastProgress_ = 0;
     QString lastAddFolder_;
+    QStringList handedOver_;
 };
 
 }  // namespace varnel::gui

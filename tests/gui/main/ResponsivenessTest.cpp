@@ -42,9 +42,10 @@ TEST_F(Responsiveness, TimerKeepsTickingDuringAThreeFileBatch) {
     for (const char* name : {"one.mp3", "two.mp3", "three.mp3"}) {
         EXPECT_TRUE(fs::exists(home / "out" / name)) << name;
     }
-    std::printf("gui-responsiveness: 3 files of %.0f s to MP3 in %lld ms, %d timer ticks, "
-                "longest gap between ticks %lld ms (target < 100 ms)\n",
-                seconds, static_cast<long long>(total), ticks, static_cast<long long>(longest));
+    std::printf(
+        "gui-responsiveness: 3 files of %.0f s to MP3 in %lld ms, %d timer ticks, "
+        "longest gap between ticks %lld ms (target < 100 ms)\n",
+        seconds, static_cast<long long>(total), ticks, static_cast<long long>(longest));
     EXPECT_GT(ticks, 3);
     EXPECT_LT(longest, 1000) << "the window froze during the batch";
 }
