@@ -8,6 +8,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -296,16 +297,21 @@ QImage drawButton(const Button& b, State state, int scale) {
 
     switch (b.look) {
         case Button::Menu: {
+            const QFont font = uiFont(12);
+            const QString text = QString::fromUtf8(b.text);
             if (hover || pressed) {
+                // The highlight hugs the word; the whole item still takes clicks.
+                const qreal pill =
+                    std::min<qreal>(b.w, QFontMetricsF(font).horizontalAdvance(text) + 22);
                 p.setPen(Qt::NoPen);
                 p.setBrush(QColor(255, 255, 255, pressed ? 40 : 24));
-                p.drawRoundedRect(box.adjusted(0, 3, 0, -3), 6, 6);
+                p.drawRoundedRect(QRectF((b.w - pill) / 2, 3, pill, b.h - 6), 6, 6);
             }
-            p.setFont(uiFont(12));
+            p.setFont(font);
             p.setPen(disabled             ? QColor("#64748b")
                      : (hover || pressed) ? QColor(Qt::white)
                                           : kHeaderInk);
-            p.drawText(box.translated(0, sink), Qt::AlignCenter, QString::fromUtf8(b.text));
+            p.drawText(box.translated(0, sink), Qt::AlignCenter, text);
             break;
         }
         case Button::Minimize:
