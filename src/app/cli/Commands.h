@@ -23,9 +23,16 @@ struct ListOptions {
     std::vector<std::string> files;
 };
 
+struct ThemeOptions {
+    std::string folder;
+    std::string file;
+};
+
 // Each returns the program's exit status.
 int runConvert(const CommonOptions& common, const ConvertOptions& options);
 int runList(const CommonOptions& common, const ListOptions& options);
 int runCodecs(const CommonOptions& common);
+int runThemePack(const ThemeOptions& options);
+int runThemeDump(const ThemeOptions& options);
 
 }  // namespace varnel::cli

@@ -34,6 +34,19 @@ int main(int argc, char** argv) {
 
     CLI::App* codecs = app.add_subcommand("codecs", "List the RealMedia codecs and WMA profiles");
 
+    varnel::cli::ThemeOptions themeOptions;
+    CLI::App* theme =
+        app.add_subcommand("theme", "Make and take apart theme files of the skin library");
+    theme->require_subcommand(1);
+    CLI::App* pack = theme->add_subcommand(
+        "pack", "Write a theme file from a folder of images and its values.txt");
+    pack->add_option("FOLDER", themeOptions.folder, "Folder of images and values.txt")->required();
+    pack->add_option("FILE", themeOptions.file, "Theme file to write")->required();
+    CLI::App* dump = theme->add_subcommand(
+        "dump", "Write the images and values.txt of a theme file into a new or empty folder");
+    dump->add_option("FILE", themeOptions.file, "Theme file to read")->required();
+    dump->add_option("FOLDER", themeOptions.folder, "Folder to write")->required();
+
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -42,6 +55,12 @@ int main(int argc, char** argv) {
         }
         if (list->parsed()) {
             return varnel::cli::runList(common, listOptions);
+        }
+        if (pack->parsed()) {
+            return varnel::cli::runThemePack(themeOptions);
+        }
+        if (dump->parsed()) {
+            return varnel::cli::runThemeDump(themeOptions);
         }
         if (codecs->parsed()) {
             return varnel::cli::runCodecs(common);

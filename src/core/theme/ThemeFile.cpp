@@ -38,23 +38,6 @@ std::string describeOffset(std::uint64_t offset) {
     return "offset " + std::to_string(offset);
 }
 
-// The name as a person can read it in a message: other bytes as \xNN.
-std::string printable(std::string_view name) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c >= 0x20 && c < 0x7F) {
-            out.push_back(ch);
-        } else {
-            out += "\\x";
-            out.push_back(digits[c >> 4]);
-            out.push_back(digits[c & 0xF]);
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 bool CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const {
@@ -112,7 +95,8 @@ ParseReport inspectThemeFile(std::string_view bytes) {
         const auto kind = static_cast<unsigned char>(record[64]);
         const std::uint32_t dataOffset = readLe32(record, 65);
         const std::uint32_t dataSize = readLe32(record, 69);
-        const std::string where = "entry \"" + printable(name) + "\" at " + describeOffset(offset);
+        const std::string where =
+            "entry \"" + printableName(name) + "\" at " + describeOffset(offset);
 
         if (std::uint64_t{dataOffset} + dataSize > bytes.size()) {
             report.problems.push_back(where +
@@ -183,6 +167,12 @@ ThemeData parseThemeFile(std::string_view bytes) {
 }
 
 std::string readThemeFileBytes(const std::filesystem::path& file) {
+    // Devices and FIFOs are refused before opening them; the check after the
+    // open covers a file swapped in between.
+    struct stat before {};
+    if (::stat(file.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+        throw FileError(file, "not a regular file");
+    }
     // Non-blocking, so that opening a FIFO nobody writes to returns at once.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
@@ -237,16 +227,32 @@ ThemeData readThemeFile(const std::filesystem::path& file) {
     return parseThemeFile(readThemeFileBytes(file));
 }
 
+std::string printableName(std::string_view name) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x7F) {
+            out.push_back(ch);
+        } else {
+            out += "\\x";
+            out.push_back(digits[c >> 4]);
+            out.push_back(digits[c & 0xF]);
+        }
+    }
+    return out;
+}
+
 std::string entryNameProblem(std::string_view name) {
     if (name.empty()) {
         return "an entry needs a name";
     }
     if (name.size() > maxNameLength) {
-        return "the name \"" + printable(name) + "\" is longer than " +
+        return "the name \"" + printableName(name) + "\" is longer than " +
                std::to_string(maxNameLength) + " bytes";
     }
     if (name.find('\0') != std::string_view::npos) {
-        return "the name \"" + printable(name) + "\" holds a zero byte";
+        return "the name \"" + printableName(name) + "\" holds a zero byte";
     }
     return {};
 }

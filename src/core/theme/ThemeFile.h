@@ -15,6 +15,7 @@ enum class EntryKind : std::uint8_t { Image = 0, Integer = 1, Boolean = 2, Text 
 
 // Compares entry names without regard to letter case, as every lookup does.
 struct CaseInsensitiveLess {
+    using is_transparent = void;  // lets maps find names without a copy
     bool operator()(std::string_view a, std::string_view b) const;
 };
 
@@ -73,5 +74,8 @@ std::string readThemeFileBytes(const std::filesystem::path& file);
 // Why `name` cannot name an entry (empty, longer than maxNameLength bytes,
 // holding a zero byte), or an empty string when it can.
 std::string entryNameProblem(std::string_view name);
+
+// A name as messages show it: bytes outside printable ASCII as \xNN.
+std::string printableName(std::string_view name);
 
 }  // namespace varnel::theme

@@ -16,11 +16,12 @@ int SkinLook::color(int element) const {
                                   : GetThemeColor(resolved_.style, element);
 }
 
-QColor SkinLook::qcolor(int element) const { return toQColor(color(element)); }
+QColor SkinLook::qcolor(int element) const {
+    return toQColor(color(element));
+}
 
 int SkinLook::integer(int element) const {
-    return resolved_.useThemeFile ? theme_->GetInt(element)
-                                  : GetThemeInt(resolved_.style, element);
+    return resolved_.useThemeFile ? theme_->GetInt(element) : GetThemeInt(resolved_.style, element);
 }
 
 bool SkinLook::boolean(int element) const {
@@ -52,6 +53,8 @@ int artScale(const QWidget* widget) {
     return widget != nullptr && widget->devicePixelRatioF() > 1.0 ? 2 : 1;
 }
 
-QImage namedPicture(const QString& name, int scale) { return renderResource(name, scale); }
+QImage namedPicture(const QString& name, int scale) {
+    return renderResource(name, scale);
+}
 
 }  // namespace varnel::skin

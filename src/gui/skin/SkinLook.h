@@ -42,6 +42,8 @@ int artScale(const QWidget* widget);
 QImage namedPicture(const QString& name, int scale);
 
 // The size a picture covers on screen, whatever its pixel ratio.
-inline QSize logicalSize(const QImage& image) { return image.deviceIndependentSize().toSize(); }
+inline QSize logicalSize(const QImage& image) {
+    return image.deviceIndependentSize().toSize();
+}
 
 }  // namespace varnel::skin

@@ -12,7 +12,9 @@ MessageHandler& handler() {
 }
 }  // namespace
 
-void setMessageHandler(MessageHandler h) { handler() = std::move(h); }
+void setMessageHandler(MessageHandler h) {
+    handler() = std::move(h);
+}
 
 void showSkinMessage(QWidget* parent, const QString& text) {
     if (handler()) {

@@ -59,7 +59,10 @@ QColor TkalCustomComboBox::faceColor() const {
 QRect TkalCustomComboBox::buttonRect() const {
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    // Inside the two frame lines, which stay whole around the button.
+    return style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this)
+        .intersected(rect().adjusted(2, 2, -2, -2));
 }
 
 void TkalCustomComboBox::paintEvent(QPaintEvent* event) {

@@ -12,7 +12,6 @@ namespace varnel::skin {
 
 namespace {
 
-
 template <typename Map>
 auto find(const Map& map, const QString& name) -> const typename Map::mapped_type* {
     const auto it = map.find(name.toStdString());
@@ -141,13 +140,21 @@ void TkalFileTheme::GetImageFrame(int element, QImage* bitmap, int index, int co
     *bitmap = count == 0 ? strip : cutFrame(strip, index, count);
 }
 
-int TkalFileTheme::GetInt(int element) const { return manager_.integer(element); }
+int TkalFileTheme::GetInt(int element) const {
+    return manager_.integer(element);
+}
 
-int TkalFileTheme::GetColor(int element) const { return manager_.integer(element); }
+int TkalFileTheme::GetColor(int element) const {
+    return manager_.integer(element);
+}
 
-bool TkalFileTheme::GetBool(int element) const { return manager_.boolean(element); }
+bool TkalFileTheme::GetBool(int element) const {
+    return manager_.boolean(element);
+}
 
-ThemeLink::~ThemeLink() { disconnect(); }
+ThemeLink::~ThemeLink() {
+    disconnect();
+}
 
 void ThemeLink::disconnect() {
     QObject::disconnect(loaded_);

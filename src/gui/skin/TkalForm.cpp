@@ -8,6 +8,7 @@
 #include "skin/TkalTitleBar.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWindow>
@@ -53,9 +54,13 @@ TkalForm::TkalForm(QWidget* form) : QWidget(form) {
         form_->setMinimumSize(125, 50);
         sizeable_ = form_->minimumSize() != form_->maximumSize();
         form_->setWindowFlag(Qt::FramelessWindowHint, true);
+        // Hovering the border shows the sizing cursors.
+        form_->setMouseTracking(true);
+        setMouseTracking(true);
         titleBar_->setCaption(form_->windowTitle());
         connect(form_, &QWidget::windowTitleChanged, titleBar_, &TkalTitleBar::setCaption);
-        form_->installEventFilter(this);
+        // One application filter sees the form's own events and those of
+        // every widget on it (edges, menu keys).
         qApp->installEventFilter(this);
     }
     setUIStyle(TkalUIStyle::DeepBlue);
@@ -64,7 +69,6 @@ TkalForm::TkalForm(QWidget* form) : QWidget(form) {
 TkalForm::~TkalForm() {
     if (form_ != nullptr) {
         qApp->removeEventFilter(this);
-        form_->removeEventFilter(this);
         form_->unsetCursor();
     }
 }
@@ -128,18 +132,30 @@ void TkalForm::applyStyle() {
     }
 }
 
-bool TkalForm::titleBarCustom() const { return titleBar_->custom(); }
-void TkalForm::setTitleBarCustom(bool on) { titleBar_->setCustom(on); }
-bool TkalForm::titleBarVisible() const { return !titleBar_->isHidden(); }
+bool TkalForm::titleBarCustom() const {
+    return titleBar_->custom();
+}
+void TkalForm::setTitleBarCustom(bool on) {
+    titleBar_->setCustom(on);
+}
+bool TkalForm::titleBarVisible() const {
+    return !titleBar_->isHidden();
+}
 
 void TkalForm::setTitleBarVisible(bool on) {
     titleBar_->setVisible(on);
     layoutFrame();
 }
 
-bool TkalForm::titleBarDrawAppIcon() const { return titleBar_->drawAppIcon(); }
-void TkalForm::setTitleBarDrawAppIcon(bool on) { titleBar_->setDrawAppIcon(on); }
-QString TkalForm::caption() const { return titleBar_->caption(); }
+bool TkalForm::titleBarDrawAppIcon() const {
+    return titleBar_->drawAppIcon();
+}
+void TkalForm::setTitleBarDrawAppIcon(bool on) {
+    titleBar_->setDrawAppIcon(on);
+}
+QString TkalForm::caption() const {
+    return titleBar_->caption();
+}
 
 void TkalForm::setCaption(const QString& caption) {
     titleBar_->setCaption(caption);
@@ -180,8 +196,12 @@ void TkalForm::setMenuBarHeight(int height) {
     layoutFrame();
 }
 
-int TkalForm::roundCorner() const { return titleBar_->roundCorner(); }
-void TkalForm::setRoundCorner(int r) { titleBar_->setRoundCorner(r); }
+int TkalForm::roundCorner() const {
+    return titleBar_->roundCorner();
+}
+void TkalForm::setRoundCorner(int r) {
+    titleBar_->setRoundCorner(r);
+}
 
 void TkalForm::setPanelWidth(int width) {
     if (form_ != nullptr) {
@@ -196,7 +216,8 @@ void TkalForm::setPanelHeight(int height) {
 }
 
 void TkalForm::setFormPanel(QWidget* panel) {
-    if (panel == this) {
+    // The frame itself, or the form it sits on, cannot be its own content.
+    if (panel == this || (panel != nullptr && panel->isAncestorOf(this))) {
         showSkinMessage(this, QStringLiteral("Sorry, you can't select the Form assign to "
                                              "FormPanel property"));
         return;
@@ -314,6 +335,15 @@ void TkalForm::resizeEvent(QResizeEvent* event) {
     }
 }
 
+void TkalForm::contextMenuEvent(QContextMenuEvent* event) {
+    if (popupMenu_ != nullptr) {
+        popupMenu_->popup(event->globalPos());
+        event->accept();
+        return;
+    }
+    QWidget::contextMenuEvent(event);
+}
+
 void TkalForm::paintBorder(QWidget* form) {
     QPainter painter(form);
     const int w = form->width();
@@ -328,7 +358,14 @@ bool TkalForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == form_) {
         switch (event->type()) {
             case QEvent::Paint:
-                paintBorder(form_);
+                // The form paints first, then the border goes over it.
+                if (!paintingForm_) {
+                    paintingForm_ = true;
+                    QCoreApplication::sendEvent(form_, event);
+                    paintingForm_ = false;
+                    paintBorder(form_);
+                    return true;
+                }
                 break;
             case QEvent::Resize:
                 layoutFrame();
@@ -337,7 +374,6 @@ bool TkalForm::eventFilter(QObject* watched, QEvent* event) {
             default:
                 break;
         }
-        return false;
     }
     if (form_ == nullptr || !watched->isWidgetType()) {
         return false;
@@ -420,8 +456,8 @@ bool TkalForm::handleMenuKey(QKeyEvent* event) {
     if (menuBar_ == nullptr || event->modifiers() != Qt::AltModifier || !form_->isActiveWindow()) {
         return false;
     }
-    const QString key = event->text().isEmpty() ? QKeySequence(event->key()).toString()
-                                                : event->text();
+    const QString key =
+        event->text().isEmpty() ? QKeySequence(event->key()).toString() : event->text();
     if (key.isEmpty()) {
         return false;
     }

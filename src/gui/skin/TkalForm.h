@@ -98,6 +98,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -130,6 +131,7 @@ private:
     QPoint resizeOrigin_;
     QRect resizeStart_;
     bool cursorSet_ = false;
+    bool paintingForm_ = false;
 };
 
 }  // namespace varnel::skin

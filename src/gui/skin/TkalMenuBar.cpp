@@ -84,8 +84,8 @@ void TkalMenuBar::paintEvent(QPaintEvent*) {
         const bool active = i == open_ || (open_ < 0 && i == hot_);
         if (active) {
             if (mac) {
-                painter.drawImage(r, namedPicture(QStringLiteral("MACOS_MENU_SELECT"),
-                                                  artScale(this)));
+                painter.drawImage(
+                    r, namedPicture(QStringLiteral("MACOS_MENU_SELECT"), artScale(this)));
             } else {
                 painter.fillRect(r, look.qcolor(element::MenuSelectedBackgroundColor));
                 painter.setPen(look.qcolor(element::MenuSelectedBorderColor));

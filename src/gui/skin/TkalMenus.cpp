@@ -187,7 +187,7 @@ void TkalMenuStyle::drawControl(ControlElement element, const QStyleOption* opti
         plainBackground();
     }
 
-    const QColor textColor = !enabled  ? QColor(0x80, 0x80, 0x80)
+    const QColor textColor = !enabled   ? QColor(0x80, 0x80, 0x80)
                              : selected ? look_.selectedText
                                         : look_.text;
     QFont font = look_.font;
@@ -219,7 +219,8 @@ void TkalMenuStyle::drawControl(ControlElement element, const QStyleOption* opti
     if (ticked && hasIcon) {
         painter->setPen(Qt::black);
         painter->setBrush(look_.selectedBackground);
-        painter->drawRect(QRect(QPoint(r.left() + 2, r.top() + 1), QPoint(r.left() + 20, r.top() + 19)));
+        painter->drawRect(
+            QRect(QPoint(r.left() + 2, r.top() + 1), QPoint(r.left() + 20, r.top() + 19)));
     } else if (ticked) {
         QPixmap tick = QPixmap::fromImage(look_.checked);
         if (!enabled) {
@@ -228,8 +229,9 @@ void TkalMenuStyle::drawControl(ControlElement element, const QStyleOption* opti
         painter->drawPixmap(QPoint(r.left() + 4, r.top() + 3), tick);
     }
     if (hasIcon) {
-        const QPixmap pixmap = item->icon.pixmap(QSize(16, 16), painter->device()->devicePixelRatio(),
-                                                 enabled ? QIcon::Normal : QIcon::Disabled);
+        const QPixmap pixmap =
+            item->icon.pixmap(QSize(16, 16), painter->device()->devicePixelRatio(),
+                              enabled ? QIcon::Normal : QIcon::Disabled);
         painter->drawPixmap(QPoint(r.left() + 4, r.top() + 3), pixmap);
     }
     painter->restore();
@@ -238,7 +240,9 @@ void TkalMenuStyle::drawControl(ControlElement element, const QStyleOption* opti
 TkalPopupMenu::TkalPopupMenu(QWidget* parent) : TkalPopupMenu(QString(), parent) {}
 
 TkalPopupMenu::TkalPopupMenu(const QString& title, QWidget* parent)
-    : QMenu(title, parent), font_(defaultMenuFont()), menuStyle_(std::make_unique<TkalMenuStyle>()) {
+    : QMenu(title, parent),
+      font_(defaultMenuFont()),
+      menuStyle_(std::make_unique<TkalMenuStyle>()) {
     apply();
 }
 
@@ -367,11 +371,7 @@ void TkalMainMenu::setUIStyle(TkalUIStyle style) {
 
 void TkalMainMenu::setFileTheme(TkalFileTheme* theme) {
     theme_.set(
-        this, theme,
-        [this] {
-            setUIStyle(style_);
-        },
-        [this] { setUIStyle(TkalUIStyle::DeepBlue); });
+        this, theme, [this] { setUIStyle(style_); }, [this] { setUIStyle(TkalUIStyle::DeepBlue); });
     for (TkalPopupMenu* menu : menus()) {
         menu->setFileTheme(theme);
     }

@@ -77,8 +77,7 @@ void TkalTitleBar::setUIStyle(TkalUIStyle style) {
 
 void TkalTitleBar::setFileTheme(TkalFileTheme* theme) {
     theme_.set(
-        this, theme, [this] { applyStyle(true); },
-        [this] { setUIStyle(TkalUIStyle::DeepBlue); });
+        this, theme, [this] { applyStyle(true); }, [this] { setUIStyle(TkalUIStyle::DeepBlue); });
     applyStyle(true);
 }
 
@@ -210,13 +209,15 @@ void TkalTitleBar::clearSections() {
     update();
 }
 
-void TkalTitleBar::itemChanged() { update(); }
+void TkalTitleBar::itemChanged() {
+    update();
+}
 
 std::vector<QRect> TkalTitleBar::buttonRects() const {
     std::vector<geometry::ButtonSlot> places;
     for (const TkalTitleBarButton* b : buttons_) {
         places.push_back({logicalSize(b->picNormal()), b->top(), b->isVisible(),
-                         b->buttonType() == TkalTitleBarBtnType::kalControlBox});
+                          b->buttonType() == TkalTitleBarBtnType::kalControlBox});
     }
     return geometry::titleButtonRects(width(), rightOffset_, interval_, places);
 }
@@ -265,7 +266,9 @@ int TkalTitleBar::captionLeft() const {
     return x == 0 ? 6 : x;
 }
 
-int TkalTitleBar::captionRoom() const { return leftmostButtonX() - captionLeft(); }
+int TkalTitleBar::captionRoom() const {
+    return leftmostButtonX() - captionLeft();
+}
 
 QString TkalTitleBar::drawnCaption() const {
     const QFontMetrics metrics(font());
@@ -328,7 +331,9 @@ void TkalTitleBar::paintEvent(QPaintEvent*) {
 
     const QFontMetrics metrics(font());
     painter.setPen(active_ ? captionColor_ : QColor(0xA0, 0xA0, 0xA0));
-    const int top = (bandHeight_ - metrics.height()) / 2 + captionTop_;
+    // A theme file without a button strip gives no band: centre on the bar.
+    const int band = bandHeight_ > 0 ? bandHeight_ : height();
+    const int top = (band - metrics.height()) / 2 + std::max(captionTop_, 0);
     painter.drawText(captionLeft(), top + metrics.ascent(), drawnCaption());
 
     if (style_ != TkalUIStyle::WinXP && roundCorner_ != 0 && onSkinnedForm()) {
@@ -344,7 +349,9 @@ bool TkalTitleBar::onSkinnedForm() const {
     return qobject_cast<TkalForm*>(parentWidget()) != nullptr;
 }
 
-bool TkalTitleBar::windowMaximized() const { return window()->isMaximized(); }
+bool TkalTitleBar::windowMaximized() const {
+    return window()->isMaximized();
+}
 
 void TkalTitleBar::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {

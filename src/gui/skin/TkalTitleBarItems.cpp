@@ -107,7 +107,9 @@ void TkalTitleBarButton::setPictures(const QImage& normal, const QImage& mouseOn
     changed();
 }
 
-void TkalTitleBarButton::changed() { bar_->itemChanged(); }
+void TkalTitleBarButton::changed() {
+    bar_->itemChanged();
+}
 
 TkalTitleBarSection::TkalTitleBarSection(TkalTitleBar* bar) : QObject(bar), bar_(bar) {}
 
@@ -154,6 +156,8 @@ void TkalTitleBarSection::setStretch(bool on) {
     changed();
 }
 
-void TkalTitleBarSection::changed() { bar_->itemChanged(); }
+void TkalTitleBarSection::changed() {
+    bar_->itemChanged();
+}
 
 }  // namespace varnel::skin

@@ -98,6 +98,8 @@ Tfm_id3::Tfm_id3(JobList& jobs, QWidget* parent) : QDialog(parent), jobs_(jobs) 
     // Typed names stay as typed; the list only offers.
     genre_->setCompleter(nullptr);
     genre_->setMaxVisibleItems(16);
+    genre_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    genre_->setMinimumContentsLength(8);
     comment_ = new QPlainTextEdit(this);
     comment_->setObjectName("edt_com");
     comment_->setTabChangesFocus(true);
@@ -176,7 +178,7 @@ Tfm_id3::Tfm_id3(JobList& jobs, QWidget* parent) : QDialog(parent), jobs_(jobs) 
     layout->setContentsMargins(0, 8, 8, 4);
     layout->addWidget(files_, 0, Qt::AlignTop);
     layout->addLayout(right, 1);
-    setFixedSize(layout->sizeHint().expandedTo(QSize(422, 285)));
+    setFixedSize(layout->minimumSize().expandedTo(QSize(422, 285)));
 }
 
 int Tfm_id3::showEditor() {

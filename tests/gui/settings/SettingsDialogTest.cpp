@@ -36,6 +36,10 @@ TEST(SettingsDialog, FirstStartShowsTheReadDefaults) {
     }
     EXPECT_EQ(f.upDown("ud_mp3_quality")->value(), 5);
     EXPECT_EQ(f.get<QLineEdit>("edt_mp3_quality")->text(), "5");
+    // The quality field only shows the number; the arrows change it.
+    EXPECT_TRUE(f.get<QLineEdit>("edt_mp3_quality")->isReadOnly());
+    f.upDown("ud_mp3_quality")->stepUp();
+    EXPECT_EQ(f.get<QLineEdit>("edt_mp3_quality")->text(), "6");
     EXPECT_EQ(f.radios("rb_cdmode")->index(), 0);
     EXPECT_EQ(f.get<QLineEdit>("edt_ogg_quality")->text(), "300");
     EXPECT_FALSE(f.check("ck_oggvbr")->isChecked());

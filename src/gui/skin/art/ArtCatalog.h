@@ -3,6 +3,7 @@
 // How each named resource is laid out: the size of one frame and how many
 // frames sit side by side in its strip.
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -17,5 +18,8 @@ struct SheetShape {
 
 // The layout of a resource name renderResource knows; nothing for other names.
 std::optional<SheetShape> sheetShape(const QString& name);
+
+// Draws a resource afresh, bypassing the cache renderResource keeps.
+QImage drawResource(const QString& name, int scale);
 
 }  // namespace varnel::skin::art

@@ -45,6 +45,14 @@ void face(QPainter& p, const Look& look, const QPainterPath& shape, State s,
     p.setPen(Qt::NoPen);
     p.setBrush(vertical(b, {{0, top}, {1, bottom}}));
     p.drawPath(shape);
+    if (look.ribbed) {
+        p.save();
+        p.setClipPath(shape, Qt::IntersectClip);
+        paintRows(p, b, [](double, int row) {
+            return row % 2 == 0 ? QColor(255, 255, 255, 70) : QColor(0, 0, 0, 6);
+        });
+        p.restore();
+    }
     if (look.glossy && s != State::Pressed)
         drawGloss(p, shape, b, s == State::Disabled ? 70 : 170, 30, 0.5);
     else if (s != State::Pressed)

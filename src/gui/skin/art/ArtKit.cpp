@@ -78,11 +78,19 @@ QPainterPath rectPath(const QRectF& r) {
     return path;
 }
 
-// An outlined window: `weight` on the sides, a thicker title edge on top.
-QPainterPath windowOutline(const QRectF& r, double weight) {
+// An outlined window: thin sides, a thicker title edge on top.
+QPainterPath windowOutline(const QRectF& r, double side, double top) {
     QPainterPath outer = rectPath(r);
-    const double top = std::max(weight * 2, weight + 1);
-    return outer.subtracted(rectPath(r.adjusted(weight, top, -weight, -weight)));
+    return outer.subtracted(rectPath(r.adjusted(side, top, -side, -side)));
+}
+
+// Box glyphs keep one-pixel sides at small sizes, or their inside closes up.
+double sideOf(double weight) {
+    return std::max(1.0, std::floor(weight * 0.7));
+}
+
+double titleEdgeOf(double weight) {
+    return std::max(2.0, std::round(weight * 1.5));
 }
 
 QPainterPath strokeOf(const QPainterPath& line, double weight, Qt::PenCapStyle cap,
@@ -117,15 +125,17 @@ QPainterPath glyphPath(Glyph g, const QRectF& box, double weight) {
             return strokeOf(a, weight, Qt::FlatCap).united(strokeOf(b, weight, Qt::FlatCap));
         }
         case Glyph::Maximize:
-            return windowOutline(box, std::round(weight));
+            return windowOutline(box, sideOf(weight), titleEdgeOf(weight));
         case Glyph::Restore: {
-            const double w = std::max(1.0, std::round(weight * 0.75));
+            // Two windows, the front one hiding part of the one behind.
+            const double side = sideOf(weight);
+            const double top = std::max(2.0, titleEdgeOf(weight) - 1);
             const double k = std::round(s * 0.3);
             const QRectF back(box.left() + k, box.top(), s - k, s - k);
             const QRectF front(box.left(), box.top() + k, s - k, s - k);
-            return windowOutline(back, w)
+            return windowOutline(back, side, top)
                 .subtracted(rectPath(front))
-                .united(windowOutline(front, w));
+                .united(windowOutline(front, side, top));
         }
         case Glyph::Minimize: {
             const double h = std::max(2.0, std::round(weight));
@@ -146,14 +156,13 @@ QPainterPath glyphPath(Glyph g, const QRectF& box, double weight) {
             return mark;
         }
         case Glyph::ControlBox: {
-            // A menu: three bars.
+            // A menu: three bars with clear gaps between them.
             const double h = std::max(1.0, std::round(weight * 0.75));
+            const double step = std::floor((s - h) / 2);
+            const double first = box.top() + std::floor((s - (2 * step + h)) / 2);
             QPainterPath bars;
-            for (int i = 0; i < 3; ++i) {
-                const double y =
-                    box.top() + std::round(s * 0.18) + i * std::round((s - 2 * h) / 3.0);
-                bars.addRect(QRectF(box.left(), y, s, h));
-            }
+            for (int i = 0; i < 3; ++i)
+                bars.addRect(QRectF(box.left(), first + i * step, s, h));
             return bars;
         }
         case Glyph::ArrowUp:

@@ -37,6 +37,8 @@ struct Look {
     QColor hover;
     double radius;
     bool glossy;
+    // Faces carry fine ribs, as the Protein surfaces do.
+    bool ribbed;
 };
 
 const Look& lookOf(Style style);

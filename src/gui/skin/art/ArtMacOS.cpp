@@ -61,19 +61,22 @@ void macTitleButton(QPainter& p, const QRectF& frame, Glyph g, State s) {
     const Gel gel = gelFor(g);
     QColor base = gel.base;
     if (s == State::Hover)
-        base = base.lighter(110);
+        base = base.lighter(118);
     if (s == State::Pressed)
-        base = base.darker(125);
+        base = base.darker(130);
 
     const QRectF ball = centredBox(frame, 13).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addEllipse(ball);
-
     p.setRenderHint(QPainter::Antialiasing, true);
-    // A faint groove around the ball sets it into the metal.
-    p.setPen(QPen(QColor(255, 255, 255, 150), 1));
     p.setBrush(Qt::NoBrush);
-    p.drawEllipse(ball.translated(0, 0.6));
+    if (s == State::Hover) {
+        // Under the mouse the bead is ringed with light.
+        p.setPen(QPen(withAlpha(base.lighter(150), 230), 1.5));
+        p.drawEllipse(ball.adjusted(-1.25, -1.25, 1.25, 1.25));
+    } else {
+        // A faint groove around the ball sets it into the metal.
+        p.setPen(QPen(QColor(255, 255, 255, 150), 1));
+        p.drawEllipse(ball.translated(0, 0.6));
+    }
     // Gel: darker under the gloss, a glow of light at the bottom.
     QRadialGradient glow(ball.center() + QPointF(0, ball.height() * 0.35), ball.width() * 0.7);
     glow.setColorAt(0, base.lighter(135));
@@ -92,8 +95,8 @@ void macTitleButton(QPainter& p, const QRectF& frame, Glyph g, State s) {
     p.drawPath(highlight);
 
     // The glyph hints at rest and shows fully under the mouse.
-    const bool quiet = s == State::Normal && g != Glyph::Help && g != Glyph::ControlBox;
-    const QColor ink = withAlpha(gel.glyph, quiet ? 80 : 235);
+    const bool alwaysShown = g == Glyph::Help || g == Glyph::ControlBox;
+    const QColor ink = withAlpha(gel.glyph, s != State::Normal ? 240 : alwaysShown ? 150 : 70);
     const QRectF box = centredBox(frame, 7);
     if (g == Glyph::Close)
         drawGlyph(p, g, box.adjusted(0.5, 0.5, -0.5, -0.5), ink, 1.4);
@@ -104,24 +107,21 @@ void macTitleButton(QPainter& p, const QRectF& frame, Glyph g, State s) {
 }
 
 void macFormTile(QPainter& p, const QRectF& r) {
-    // Pinstripes, one pale and one grey line, with a touch of brushing.
-    paintRows(p, r, [&](double y, int) {
-        const int line = int(std::floor(y));
-        return (line % 2 == 0) ? QColor(0xed, 0xed, 0xed) : QColor(0xe1, 0xe1, 0xe1);
-    });
+    // Brushed metal around E7E7E7: each device row a streak of its own
+    // brightness, broken up along its length by a finer grain. The tile is
+    // small, so the pattern wraps within it and tiles without a seam.
     const double scale = deviceScale(p);
     const int cols = int(std::lround(r.width() * scale));
     const int rows = int(std::lround(r.height() * scale));
-    for (int y = 0; y < rows; ++y)
+    for (int y = 0; y < rows; ++y) {
+        const int streak = int(std::lround((grain(0, y, 21) * 2 - 1) * 3));
         for (int x = 0; x < cols; ++x) {
-            const double n = grain(x % cols, y, 5);
-            if (n > 0.8)
-                p.fillRect(QRectF(r.left() + x / scale, r.top() + y / scale, 1 / scale, 1 / scale),
-                           QColor(255, 255, 255, 60));
-            else if (n < 0.2)
-                p.fillRect(QRectF(r.left() + x / scale, r.top() + y / scale, 1 / scale, 1 / scale),
-                           QColor(0, 0, 0, 10));
+            const int fibre = int(std::lround((grain(x, y, 22) * 2 - 1) * 2));
+            const int v = 0xe7 + streak + fibre;
+            p.fillRect(QRectF(r.left() + x / scale, r.top() + y / scale, 1 / scale, 1 / scale),
+                       QColor(v, v, v));
         }
+    }
 }
 
 void macMenuBar(QPainter& p, const QRectF& r) {

@@ -1,48 +1,52 @@
 // The resource table: every named bitmap, the size of its frames, how many
 // frames its strip holds and which painter draws them.
 //
-// Per look (prefix MACOS_, WINXP_, DEEPBLUE_, PROTEIN_, BLUEGLASS_); sizes are
-// of one frame, frames are counted from the left:
+// Per look (prefix MACOS_, WINXP_, DEEPBLUE_, PROTEIN_, BLUEGLASS_). Sizes are
+// of one frame; frames sit side by side, counted from the left. "Ends" are the
+// pixels at either end that a widget keeps when it stretches the middle.
 //
-// | Suffix               | Frame                 | Frames | Order                                 |
-// |----------------------|-----------------------|--------|---------------------------------------|
-// | _BUTTON              | 32 x 23               | 5      | normal, hover, pressed, disabled,     |
-// |                      |                       |        | default; 5-pixel ends, middle
-// stretches| | _CHECKBOX            | 13 x 13               | 12     | unchecked, checked, mixed;
-// each       | |                      |                       |        | normal, hover, pressed,
-// disabled      | | _RADIOBUTTON         | 13 x 13               | 8      | unchecked, checked;
-// each normal,      | |                      |                       |        | hover, pressed,
-// disabled              | | _TITLEBTN            | 17 MacOS, 21 WinXP,   | 18     | control box,
-// help, maximize, restore, | |                      | 19 others (square)    |        | minimize,
-// close; each normal, hover,  | |                      |                       |        | pressed |
-// | _TITLE_LEFT          | edge x title height   | 1      | edge 8, WinXP 16, BlueGlass 12        |
-// | _TITLE_CLIENT        | 8 x title height      | 1      | stretched; the same in every column   |
-// | _TITLE_RIGHT         | edge x title height   | 1      | title height 23 MacOS and Protein,    |
-// |                      |                       |        | 29 WinXP, 32 DeepBlue, 33 BlueGlass   |
-// | _PROGRESSBAR         | 24 x 16               | 2      | track, fill; 3-pixel ends             |
-// | _TRACKBAR_BAR        | 24 x 6                | 1      | groove; 3-pixel ends                  |
-// | _TRACKBAR_SLIDER     | 11 x 18               | 4      | normal, hover, pressed, disabled      |
-// | _TRACKBAR_SLIDER_V   | 18 x 11               | 4      | normal, hover, pressed, disabled      |
-// | _SCROLLBAR_BUTTON    | 16 x 16               | 16     | up, down, left, right; each normal,   |
-// |                      |                       |        | hover, pressed, disabled              |
-// | _SCROLLBAR_TRACK     | 16 x 16               | 6      | vertical thumb normal, hover, pressed,|
-// |                      |                       |        | horizontal the same; 4-pixel ends     |
-// | _CHECKLIST           | 13 x 13               | 6      | unchecked, checked, mixed, then the   |
-// |                      |                       |        | same three disabled                   |
-// | _SCROLLBUTTON        | 12 x 12               | 12     | up, down, left, right; each normal,   |
-// | (MacOS, WinXP; the   |                       |        | hover, pressed                        |
-// | others share         |                       |        |                                       |
-// | MORE_SCROLLBUTTON)   |                       |        |                                       |
-// | _TAB                 | 24 x 22               | 4      | normal, hover, selected, disabled;    |
-// |                      |                       |        | 4-pixel ends                          |
-// | _TAB_LINE            | 8 x 4                 | 1      | stretched                             |
-// | _SIDECHENNEL_HANDLE  | 10 x 48               | 3      | normal, hover, pressed                |
-// | _SIDECHENNEL_BAR     | 24 x 16               | 1      | stretched                             |
+// Suffix               Frame      Frames  Frame order
+// _BUTTON              32 x 23    5       normal, hover, pressed, disabled, default;
+//                                         5-pixel ends
+// _CHECKBOX            13 x 13    12      unchecked, checked, mixed; each normal,
+//                                         hover, pressed, disabled
+// _RADIOBUTTON         13 x 13    8       unchecked, checked; each normal, hover,
+//                                         pressed, disabled
+// _TITLEBTN            17 x 17    18      control box, help, maximize, restore,
+//                      MacOS,             minimize, close; each normal, hover,
+//                      21 x 21            pressed
+//                      WinXP,
+//                      19 x 19
+//                      the others
+// _TITLE_LEFT          e x h      1       e: 8, WinXP 16, BlueGlass 12; h: 23 MacOS
+// _TITLE_CLIENT        8 x h      1       and Protein, 29 WinXP, 32 DeepBlue,
+// _TITLE_RIGHT         e x h      1       33 BlueGlass; the client is the same in
+//                                         every column, so it stretches cleanly
+// _PROGRESSBAR         24 x 16    2       track, fill; 3-pixel ends
+// _TRACKBAR_BAR        24 x 6     1       groove; 3-pixel ends
+// _TRACKBAR_SLIDER     11 x 18    4       normal, hover, pressed, disabled
+// _TRACKBAR_SLIDER_V   18 x 11    4       normal, hover, pressed, disabled
+// _SCROLLBAR_BUTTON    16 x 16    16      up, down, left, right; each normal, hover,
+//                                         pressed, disabled
+// _SCROLLBAR_TRACK     16 x 16    6       thumb: vertical normal, hover, pressed,
+//                                         then horizontal; 4-pixel ends
+// _CHECKLIST           13 x 13    6       unchecked, checked, mixed, then the same
+//                                         three disabled
+// _SCROLLBUTTON        12 x 12    12      up, down, left, right; each normal, hover,
+//                                         pressed (MacOS and WinXP; the others share
+//                                         MORE_SCROLLBUTTON)
+// _TAB                 24 x 22    4       normal, hover, selected, disabled; 4-pixel ends
+// _TAB_LINE            8 x 4      1       stretched
+// _SIDECHENNEL_HANDLE  10 x 48    3       normal, hover, pressed
+// _SIDECHENNEL_BAR     24 x 16    1       stretched
 //
-// Besides: MACOS_COMBOBOX_BUTTON 16 x 17, WINXP_COMBOBOX_BUTTON 16 x 18,
-// MACOS_FORM_BACKGROUND and PROTEIN_FORM_BACKGROUND 8 x 8 (tiles),
-// MACOS_MENU_BAR 1 x 22, MACOS_MENU_SELECT 1 x 21, MENU_CHECKED 16 x 16,
-// MAINICON 16 x 16; one frame each.
+// Besides, one frame each: MACOS_COMBOBOX_BUTTON 16 x 17, WINXP_COMBOBOX_BUTTON
+// 16 x 18 (with its own arrow), MACOS_FORM_BACKGROUND and PROTEIN_FORM_BACKGROUND
+// 8 x 8 (tiles), MACOS_MENU_BAR 1 x 22, MACOS_MENU_SELECT 1 x 21, MENU_CHECKED
+// 16 x 16 (no white in it), MAINICON 16 x 16.
+//
+// Every picture has an alpha channel; what lies outside a button's shape is
+// clear, so a button draws the same whether or not it is marked transparent.
 #include "skin/art/SkinArt.h"
 
 #include "skin/art/ArtCatalog.h"
@@ -50,6 +54,8 @@
 #include "skin/art/ArtLooks.h"
 
 #include <QHash>
+#include <QMutex>
+#include <QPair>
 
 #include <array>
 #include <functional>
@@ -73,6 +79,8 @@ struct Sheet {
 };
 
 constexpr int kTitleClientWidth = 8;
+// Beyond this the pictures would only cost memory: no screen needs them larger.
+constexpr int kMaxScale = 8;
 
 // The title-bar button strip: six glyphs in three states each.
 void titleButtonStrip(QPainter& p, const Look& look, const QRectF& r, int index) {
@@ -182,9 +190,9 @@ const Sheet* findSheet(const QString& name) {
 
 }  // namespace
 
-QImage renderResource(const QString& name, int scale) {
+QImage art::drawResource(const QString& name, int scale) {
     const Sheet* sheet = findSheet(name);
-    if (!sheet || scale < 1)
+    if (!sheet || scale < 1 || scale > kMaxScale)
         return {};
     const QSize frame = sheet->shape.frame;
     QImage image(frame.width() * sheet->shape.frames * scale, frame.height() * scale,
@@ -201,6 +209,21 @@ QImage renderResource(const QString& name, int scale) {
         p.restore();
     }
     p.end();
+    return image;
+}
+
+QImage renderResource(const QString& name, int scale) {
+    // The art never changes while the program runs, and every widget that
+    // applies a style asks for its pictures again; keep what was drawn.
+    static QMutex mutex;
+    static QHash<QPair<QString, int>, QImage> drawn;
+    const QMutexLocker lock(&mutex);
+    const auto key = qMakePair(name, scale);
+    if (auto it = drawn.constFind(key); it != drawn.constEnd())
+        return *it;
+    QImage image = art::drawResource(name, scale);
+    if (!image.isNull())
+        drawn.insert(key, image);
     return image;
 }
 

@@ -10,11 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
 using varnel::skin::renderResource;
 using varnel::skin::resourceNames;
+using varnel::skin::art::drawResource;
 using varnel::skin::art::sheetShape;
 
 namespace {
@@ -125,7 +128,9 @@ TEST(SkinArt, UnknownNamesAndScalesGiveNullImages) {
     for (const char* name :
          {"", "DEEPBLUE_SCROLLBUTTON", "MACOS_TITLEBTN ", "macos_titlebtn", "FROMTHEMEFILE_BUTTON"})
         EXPECT_TRUE(renderResource(name).isNull()) << name;
-    EXPECT_TRUE(renderResource("MAINICON", 0).isNull());
+    for (int scale : {-1, 0, 9, 1 << 20})
+        EXPECT_TRUE(renderResource("MACOS_SCROLLBAR_BUTTON", scale).isNull()) << scale;
+    EXPECT_EQ(renderResource("MAINICON", 8).size(), QSize(128, 128));
 }
 
 TEST(SkinArt, StatesOfAStripLookDifferent) {
@@ -161,9 +166,11 @@ TEST(SkinArt, FramesAreNeverBlank) {
 
 TEST(SkinArt, RenderingIsDeterministic) {
     for (const QString& name : resourceNames())
-        for (int scale : {1, 2})
-            EXPECT_EQ(renderResource(name, scale), renderResource(name, scale))
-                << name.toStdString();
+        for (int scale : {1, 2}) {
+            const QImage first = drawResource(name, scale);
+            EXPECT_EQ(first, drawResource(name, scale)) << name.toStdString();
+            EXPECT_EQ(first, renderResource(name, scale)) << name.toStdString();
+        }
 }
 
 // Stretching the client picture and setting the edges beside it must not show
@@ -228,4 +235,61 @@ TEST(SkinArt, ComboButtonsCarryAnArrowOnlyWhereTheComboDrawsNone) {
     };
     EXPECT_GT(darkInCentre("WINXP_COMBOBOX_BUTTON"), 5);
     EXPECT_EQ(darkInCentre("MACOS_COMBOBOX_BUTTON"), 0);
+}
+
+// Hover and pressed must be seen, not merely differ in a pixel: a share of the
+// frame changes clearly from one state to the next.
+TEST(SkinArt, TitleButtonStatesAreVisiblyDifferent) {
+    auto clearlyChanged = [](const QImage& a, const QImage& b) {
+        int changed = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                const int d =
+                    std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+                changed += d > 32;
+            }
+        return double(changed) / (a.width() * a.height());
+    };
+    for (const char* prefix : {"MACOS", "WINXP", "DEEPBLUE", "PROTEIN", "BLUEGLASS"}) {
+        const QImage strip =
+            renderResource(QString(prefix) + "_TITLEBTN").convertToFormat(QImage::Format_ARGB32);
+        for (int group = 0; group < 6; ++group) {
+            const QImage normal = frameOf(strip, 18, group * 3);
+            const QImage hover = frameOf(strip, 18, group * 3 + 1);
+            const QImage pressed = frameOf(strip, 18, group * 3 + 2);
+            EXPECT_GT(clearlyChanged(normal, hover), 0.1)
+                << prefix << " group " << group + 1 << " hover";
+            EXPECT_GT(clearlyChanged(hover, pressed), 0.1)
+                << prefix << " group " << group + 1 << " pressed";
+        }
+    }
+}
+
+// Glyphs sit in the middle of their buttons: the ink of every frame balances
+// about the frame's vertical centre line. Protein's normal frames are bare
+// glyphs, so there the glyph alone is weighed.
+TEST(SkinArt, TitleButtonGlyphsAreCentred) {
+    for (const char* prefix : {"MACOS", "WINXP", "DEEPBLUE", "PROTEIN", "BLUEGLASS"}) {
+        for (int scale : {1, 2}) {
+            const QImage strip = renderResource(QString(prefix) + "_TITLEBTN", scale)
+                                     .convertToFormat(QImage::Format_ARGB32);
+            for (int i = 0; i < 18; ++i) {
+                const QImage f = frameOf(strip, 18, i);
+                double mass = 0, moment = 0;
+                for (int y = 0; y < f.height(); ++y)
+                    for (int x = 0; x < f.width(); ++x) {
+                        const QRgb c = f.pixel(x, y);
+                        // Weigh bright and dark ink alike against the middle grey.
+                        const double w = qAlpha(c) / 255.0 * (1 + std::abs(qGray(c) - 128) / 128.0);
+                        mass += w;
+                        moment += w * (x + 0.5);
+                    }
+                // A question mark leans a little to its hook; nothing leans more.
+                EXPECT_NEAR(moment / mass / scale, f.width() / 2.0 / scale, 0.75)
+                    << prefix << " at " << scale << "x, frame " << i + 1;
+            }
+        }
+    }
 }

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QImage>
+#include <QLabel>
+#include <QTableWidget>
+
+#include "TestSupport.h"
+#include "joblist/JobList.h"
+#include "tags/Tfm_id3.h"
+
+using namespace varnel;
+
+// The file list stands where the editor has always had it, every label and
+// button shows its text whole, and the three dialog buttons sit at the bottom
+// right in the order Reset, Ok, Cancel.
+TEST(TagEditorLook, ListLabelsAndButtonsInPlace) {
+    JobList jobs{JobListServices{}};
+    gui::Tfm_id3 editor(jobs);
+    editor.show();
+    EXPECT_EQ(editor.size(), QSize(422, 285));
+
+    auto* files = editor.findChild<QTableWidget*>("lv_id3");
+    EXPECT_EQ(files->geometry(), QRect(0, 8, 149, 273));
+    EXPECT_EQ(files->columnWidth(0), 128);
+
+    for (QWidget* child : editor.findChildren<QWidget*>()) {
+        const bool hasText = qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child);
+        if (hasText && child->isVisibleTo(&editor)) {
+            // Push buttons ask for a minimum width beyond their text; the text is what counts.
+            auto* button = qobject_cast<QAbstractButton*>(child);
+            const int needed = button ? button->fontMetrics().horizontalAdvance(button->text()) + 10
+                                      : child->sizeHint().width();
+            EXPECT_GE(child->width(), needed) << child->objectName().toStdString();
+            const QRect at(child->mapTo(&editor, QPoint(0, 0)), child->size());
+            EXPECT_TRUE(editor.rect().contains(at)) << child->objectName().toStdString();
+        }
+    }
+    QWidget* reset = editor.findChild<QWidget*>("Button7");
+    QWidget* ok = editor.findChild<QWidget*>("btn_ok");
+    QWidget* cancel = editor.findChild<QWidget*>("btn_cancel");
+    EXPECT_LT(reset->x(), ok->x());
+    EXPECT_LT(ok->x(), cancel->x());
+    EXPECT_EQ(ok->y(), cancel->y());
+    EXPECT_GT(cancel->geometry().right(), editor.width() - 20);
+    EXPECT_GT(cancel->geometry().bottom(), editor.height() - 20);
+
+    if (const char* folder = std::getenv("VARNEL_SNAPSHOTS")) {
+        editor.grab().toImage().save(QString(folder) + "/tag-editor.png");
+    }
+}
