@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QFile>
 #include <QApplication>
 #include <QMenu>
 
@@ -81,6 +82,7 @@ TEST_F(CommandTable, EachNameRunsItsCommandWhenIdle) {
     EXPECT_EQ(opened.last(), main->outputFolder());
     EXPECT_EQ(run("Helpp").opened, 1);
     EXPECT_TRUE(opened.last().endsWith("help/varnel.html")) << opened.last().toStdString();
+    EXPECT_TRUE(QFile::exists(opened.last())) << "the help page is where the window looks";
 
     struct Popup {
         const char* name;

@@ -1,4 +1,6 @@
 varnel_add_test(test_gui_main gui/main LIBS varnel_gui varnel_core Qt6::Test GUI)
+# The window under test finds its skin and help page in the build tree.
+add_dependencies(test_gui_main varnel_default_skin varnel_data)
 if(TARGET varnel)
     add_test(NAME gui_main_x11_smoke
         COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/gui/main/x11-smoke" "$<TARGET_FILE:varnel>"
