@@ -1,6 +1,7 @@
 #include "main/Tfm_main.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
@@ -192,27 +193,38 @@ void Tfm_main::buildPlainFace(const QString& reason) {
     struct Entry {
         const char* name;
         const char* caption;
-        QRect rect;
     };
-    // The menu buttons sit where their popups open below them.
-    const Entry entries[] = {
-        {"file", "File", {12, 36, 38, 24}},          {"Action", "Action", {52, 36, 56, 24}},
-        {"Settings", "Settings", {110, 36, 70, 24}}, {"Help", "Help", {232, 36, 50, 24}},
-        {"b_Add", "Add", {14, 70, 46, 24}},          {"b_Remove", "Remove", {62, 70, 58, 24}},
-        {"b_Clear", "Clear", {122, 70, 46, 24}},     {"b_id3", "Tags", {170, 70, 44, 24}},
-        {"b_Convert", "Convert", {216, 70, 60, 24}}, {"b_Stop", "Stop", {278, 70, 42, 24}},
-        {"b_dir", "Folder", {322, 70, 50, 24}},      {"b_Open", "Open", {374, 70, 44, 24}},
-        {"Helpp", "?", {420, 70, 38, 24}},
-    };
-    for (const Entry& entry : entries) {
-        auto* button = new QPushButton(QString::fromLatin1(entry.caption), this);
-        button->setObjectName(QString::fromLatin1(entry.name));
-        button->setGeometry(entry.rect);
-        button->setAccessibleName(QString::fromLatin1(entry.caption));
-        const QString name = QString::fromLatin1(entry.name);
-        connect(button, &QPushButton::clicked, this, [this, name] { dispatch(name); });
-        button->show();
+    // The menu buttons first, as in the skin, then the commands.
+    const Entry menus[] = {
+        {"file", "File"}, {"Action", "Action"}, {"Settings", "Settings"}, {"Help", "Help"}};
+    const Entry commands[] = {{"b_Add", "Add"},    {"b_Remove", "Remove"},   {"b_Clear", "Clear"},
+                              {"b_id3", "Tags"},   {"b_Convert", "Convert"}, {"b_Stop", "Stop"},
+                              {"b_dir", "Folder"}, {"b_Open", "Open"},       {"Helpp", "?"}};
+    auto* bar = new QWidget(this);
+    bar->setObjectName("plainButtons");
+    auto* rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(4);
+    for (const auto& group : {std::vector<Entry>(std::begin(menus), std::end(menus)),
+                              std::vector<Entry>(std::begin(commands), std::end(commands))}) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(2);
+        for (const Entry& entry : group) {
+            auto* button = new QPushButton(QString::fromLatin1(entry.caption), bar);
+            button->setObjectName(QString::fromLatin1(entry.name));
+            button->setAccessibleName(QString::fromLatin1(entry.caption));
+            // Narrow enough that nine fit the window's width.
+            button->setMinimumWidth(0);
+            button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            const QString name = QString::fromLatin1(entry.name);
+            connect(button, &QPushButton::clicked, this, [this, name] { dispatch(name); });
+            row->addWidget(button);
+        }
+        row->addStretch();
+        rows->addLayout(row);
     }
+    bar->setGeometry(10, 8, 502, 86);
+    bar->show();
     auto* trough = new QFrame(this);
     trough->setObjectName("pb_trough");
     trough->setFrameShape(QFrame::StyledPanel);
