@@ -5,6 +5,7 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <cstring>
 
 #include "base/Paths.h"
 #include "dialogs/Tfm_about.h"
@@ -33,6 +34,14 @@ QStringList absolutePaths(const QStringList& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before any window system is needed.
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf(
+            "Usage: varnel [FILE|FOLDER]...\n"
+            "Opens the window; files and folders given are added to the job list,\n"
+            "also to a copy that runs already.\n");
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnel"));
     QApplication::setApplicationDisplayName(kApplicationTitle);
@@ -45,14 +54,6 @@ int main(int argc, char** argv) {
     }
 
     QStringList arguments = QApplication::arguments().mid(1);
-    if (!arguments.isEmpty() && (arguments.first() == QLatin1String("--help") ||
-                                 arguments.first() == QLatin1String("-h"))) {
-        std::printf(
-            "Usage: varnel [FILE|FOLDER]...\n"
-            "Opens the window; files and folders given are added to the job list,\n"
-            "also to a copy that runs already.\n");
-        return 0;
-    }
     arguments = absolutePaths(arguments);
 
     SingleInstance instance(kApplicationTitle);
