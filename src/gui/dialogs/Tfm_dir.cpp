@@ -1,16 +1,47 @@
 #include "dialogs/Tfm_dir.h"
 
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include "dialogs/WindowPlacement.h"
 
 namespace varnel::gui {
+namespace {
+
+// Folder icons from the desktop's icon theme, with the style's own folder
+// picture where the desktop has no theme.
+class FolderIcons : public QFileIconProvider {
+public:
+    explicit FolderIcons(const QStyle* style)
+        : folder_(QIcon::fromTheme("folder", style->standardIcon(QStyle::SP_DirIcon))),
+          home_(QIcon::fromTheme("user-home", folder_)),
+          drive_(QIcon::fromTheme("drive-harddisk", style->standardIcon(QStyle::SP_DriveHDIcon))) {}
+
+    QIcon icon(const QFileInfo& info) const override {
+        if (info.isRoot()) {
+            return drive_;
+        }
+        if (info.absoluteFilePath() == QDir::homePath()) {
+            return home_;
+        }
+        return folder_;
+    }
+    QIcon icon(IconType type) const override { return type == Drive ? drive_ : folder_; }
+
+private:
+    QIcon folder_;
+    QIcon home_;
+    QIcon drive_;
+};
+
+}  // namespace
 
 Tfm_dir::Tfm_dir(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWindow) {
     setObjectName("fm_dir");
@@ -21,6 +52,16 @@ Tfm_dir::Tfm_dir(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWin
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     model_->setReadOnly(true);
     model_->setRootPath(QDir::rootPath());
+    icons_ = std::make_unique<FolderIcons>(style());
+    model_->setIconProvider(icons_.get());
+    // The home folder comes into view once its parent has been read.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+        if (!homeShown_ && QDir::homePath().startsWith(path)) {
+            const QModelIndex home = model_->index(QDir::homePath());
+            tree_->scrollTo(home, QAbstractItemView::PositionAtTop);
+            homeShown_ = path == QDir::homePath();
+        }
+    });
 
     tree_ = new QTreeView(this);
     tree_->setObjectName("ShellTreeView1");

@@ -3,7 +3,9 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <memory>
 
+#include <QAbstractFileIconProvider>
 class QFileSystemModel;
 class QPushButton;
 class QTreeView;
@@ -66,6 +68,8 @@ private:
     Mode mode_ = Mode::OutputFolder;
     QString chosen_;
     bool shownBefore_ = false;
+    bool homeShown_ = false;
+    std::unique_ptr<QAbstractFileIconProvider> icons_;
 };
 
 }  // namespace varnel::gui
