@@ -238,6 +238,7 @@ void TkalForm::setMenu(TkalMainMenu* menu) {
         disconnect(menu_, nullptr, this, nullptr);
     }
     menu_ = menu;
+    dropShortcutActions();
     delete menuBar_;
     menuBar_ = nullptr;
     if (menu != nullptr) {
@@ -262,6 +263,7 @@ void TkalForm::rebuildMenuBar() {
     }
     menuBar_->rebuild();
     // The items' shortcuts work while the window is active, menus open or not.
+    dropShortcutActions();
     if (form_ != nullptr) {
         std::function<void(QMenu*)> addActions = [&](QMenu* menu) {
             for (QAction* action : menu->actions()) {
@@ -269,6 +271,7 @@ void TkalForm::rebuildMenuBar() {
                     addActions(action->menu());
                 } else if (!action->isSeparator() && !form_->actions().contains(action)) {
                     form_->addAction(action);
+                    shortcutActions_.emplace_back(action);
                 }
             }
         };
@@ -276,6 +279,15 @@ void TkalForm::rebuildMenuBar() {
             addActions(menu);
         }
     }
+}
+
+void TkalForm::dropShortcutActions() {
+    for (const QPointer<QAction>& action : shortcutActions_) {
+        if (action != nullptr && form_ != nullptr) {
+            form_->removeAction(action);
+        }
+    }
+    shortcutActions_.clear();
 }
 
 void TkalForm::layoutFrame() {

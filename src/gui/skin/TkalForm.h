@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <vector>
+
 #include <QMenu>
 
 namespace varnel::skin {
@@ -108,12 +110,14 @@ private:
     bool handleEdgeMouse(QWidget* target, QEvent* event);
     bool handleMenuKey(QKeyEvent* event);
     void rebuildMenuBar();
+    void dropShortcutActions();
 
     QPointer<QWidget> form_;
     TkalTitleBar* titleBar_ = nullptr;
     TkalMenuBar* menuBar_ = nullptr;
     QPointer<QWidget> formPanel_;
     QPointer<TkalMainMenu> menu_;
+    std::vector<QPointer<QAction>> shortcutActions_;
     QPointer<QMenu> popupMenu_;
     ThemeLink theme_;
     TkalUIStyle style_ = TkalUIStyle::DeepBlue;

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QStyleOptionMenuItem>
 
+#include <functional>
+
 namespace varnel::skin {
 
 namespace {
@@ -247,13 +249,22 @@ TkalPopupMenu::TkalPopupMenu(const QString& title, QWidget* parent)
 }
 
 TkalPopupMenu::~TkalPopupMenu() {
-    // Submenus may outlive this body by a moment; they must not keep our style.
-    for (QMenu* menu : findChildren<QMenu*>()) {
+    // Submenus may outlive this menu, or this body by a moment; they must not
+    // keep our style.
+    std::function<void(QMenu*)> release = [&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (QMenu* sub = action->menu(); sub != nullptr && sub != menu) {
+                release(sub);
+            }
+        }
         if (menu->style() == menuStyle_.get()) {
             menu->setStyle(nullptr);
         }
+    };
+    for (QMenu* menu : findChildren<QMenu*>()) {
+        release(menu);
     }
-    setStyle(nullptr);
+    release(this);
 }
 
 void TkalPopupMenu::setUIStyle(TkalUIStyle style) {
@@ -343,12 +354,21 @@ TkalPopupMenu* TkalMainMenu::addMenu(const QString& title) {
     menu->setUseSystemFont(systemFont_);
     menu->setMenuFont(font_);
     menus_.emplace_back(menu);
+    menu->installEventFilter(this);
     connect(menu, &QObject::destroyed, this, [this] {
         std::erase_if(menus_, [](const QPointer<TkalPopupMenu>& m) { return m.isNull(); });
         emit changed();
     });
     emit changed();
     return menu;
+}
+
+bool TkalMainMenu::eventFilter(QObject* watched, QEvent* event) {
+    // Items added to or removed from a menu change the shortcuts a window offers.
+    if (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved) {
+        emit changed();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 std::vector<TkalPopupMenu*> TkalMainMenu::menus() const {

@@ -151,6 +151,9 @@ public:
 signals:
     void changed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     TkalUIStyle style_ = TkalUIStyle::DeepBlue;
     ThemeLink theme_;

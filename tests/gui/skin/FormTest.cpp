@@ -514,3 +514,36 @@ TEST(Form, CaptionOfAnInactiveWindowIsGrey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Form, ShortcutsFollowTheMenuAndGoWithIt) {
+    Window w(TkalUIStyle::DeepBlue);
+    TkalMainMenu menu;
+    TkalPopupMenu* file = menu.addMenu("&File");
+    w.frame->setMenu(&menu);
+    QAction* late = file->addAction("&Late");
+    EXPECT_TRUE(w.form->actions().contains(late));
+    w.frame->setMenu(nullptr);
+    EXPECT_FALSE(w.form->actions().contains(late));
+    EXPECT_EQ(w.frame->menuBar(), nullptr);
+}
+
+TEST(Form, ASubmenuOwnedElsewhereOutlivesItsSkinnedParent) {
+    QMenu outside;
+    outside.addAction("Still here");
+    {
+        TkalPopupMenu menu;
+        menu.addMenu(&outside);
+        menu.popup(QPoint(10, 10));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        EXPECT_EQ(outside.style(), menu.style());
+        menu.hide();
+    }
+    outside.popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&outside));
+    EXPECT_FALSE(grabImage(&outside).isNull());
+    outside.hide();
+}
+
+}  // namespace
