@@ -7,15 +7,15 @@
 namespace varnel::gui {
 
 void QtUserDialogs::information(QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, QApplication::applicationName(), text, QMessageBox::Ok);
+    QMessageBox::information(parent, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
 }
 
 void QtUserDialogs::error(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, QApplication::applicationName(), text, QMessageBox::Ok);
+    QMessageBox::critical(parent, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
 }
 
 bool QtUserDialogs::confirm(QWidget* parent, const QString& text) {
-    return QMessageBox::question(parent, QApplication::applicationName(), text,
+    return QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -23,6 +23,8 @@ QStringList QtUserDialogs::openFiles(QWidget* parent, const QString& caption,
                                      const QStringList& filters, const QString& folder) {
     QFileDialog dialog(parent, caption, folder);
     dialog.setFileMode(QFileDialog::ExistingFiles);
+    // The descriptions carry their own pattern texts.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(filters);
     if (!filters.isEmpty()) {
         dialog.selectNameFilter(filters.first());

@@ -1,0 +1,90 @@
+// varnel: the batch converter's window.
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/Paths.h"
+#include "dialogs/Tfm_about.h"
+#include "dialogs/Tfm_dir.h"
+#include "dialogs/UserDialogs.h"
+#include "main/AppInfo.h"
+#include "main/SingleInstance.h"
+#include "main/Tfm_main.h"
+#include "settings/FileSettingsStore.h"
+#include "settings/Tfm_set.h"
+#include "tags/Tfm_id3.h"
+
+using namespace varnel::gui;
+
+namespace {
+
+// Arguments as absolute paths, so that the running copy reads them as meant.
+QStringList absolutePaths(const QStringList& arguments) {
+    QStringList paths;
+    for (const QString& argument : arguments) {
+        paths << QFileInfo(argument).absoluteFilePath();
+    }
+    return paths;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Answered before any window system is needed.
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf(
+            "Usage: varnel [FILE|FOLDER]...\n"
+            "Opens the window; files and folders given are added to the job list,\n"
+            "also to a copy that runs already.\n");
+        return 0;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Varnel"));
+    QApplication::setApplicationDisplayName(kApplicationTitle);
+    QApplication::setApplicationVersion(QStringLiteral("1.01"));
+    QApplication::setDesktopFileName(QStringLiteral("varnel"));
+    const std::filesystem::path data = varnel::dataFolder();
+    if (!data.empty()) {
+        QApplication::setWindowIcon(
+            QIcon(QString::fromStdString((data / "icons" / "varnel.svg").string())));
+    }
+
+    QStringList arguments = QApplication::arguments().mid(1);
+    arguments = absolutePaths(arguments);
+
+    SingleInstance instance(kApplicationTitle);
+    try {
+        if (instance.start(arguments) == SingleInstance::Role::Handed) {
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "varnel: %s\n", e.what());
+        return 1;
+    }
+
+    QtUserDialogs dialogs;
+    // The windows in their order: main window, tag editor, folder chooser,
+    // about box, settings dialog.
+    Tfm_main fm_main(std::make_unique<varnel::FileSettingsStore>(), dialogs);
+    varnel::ConversionSession& session = fm_main.session();
+    Tfm_id3 fm_id3(session.jobs(), &fm_main);
+    Tfm_dir fm_dir(&fm_main);
+    Tfm_about fm_about(&fm_main);
+    Tfm_set fm_set(session.settings(), session.converter().fades(), dialogs, &fm_main);
+    fm_main.setTagEditor(&fm_id3);
+    fm_main.setFolderChooser(&fm_dir);
+    fm_main.setAboutBox(&fm_about);
+    fm_main.setSettingsDialog(&fm_set);
+
+    QObject::connect(&instance, &SingleInstance::activated, &fm_main,
+                     [&fm_main](const QStringList& paths) { fm_main.handOver(paths); });
+    fm_main.show();
+    if (!arguments.isEmpty()) {
+        fm_main.addPaths(arguments);
+    }
+    return app.exec();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace varnel {
+
+class JobList;
+
+// Playing time of a row in seconds: audio rows keep milliseconds in their
+// record, video rows whole seconds.
+double rowPlayingSeconds(const std::string& path, std::int32_t duration);
+
+// Where a running batch stands, for a status line: the running row ("3 of 12"),
+// the speed in multiples of real time and the time left. It only does the
+// arithmetic; the caller tells it the clock and which row runs.
+class BatchProgress {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // A batch over rows of these playing times starts now.
+    void start(std::vector<double> rowSeconds, Clock::time_point now);
+    // The batch over the rows of the list as they are now.
+    void start(const JobList& jobs, Clock::time_point now);
+    // Row `row` (from 0) has reached `value` of 10000.
+    void update(int row, int value, Clock::time_point now);
+    void stop() { running_ = false; }
+
+    bool running() const { return running_; }
+    int row() const { return row_; }
+    int rowCount() const { return static_cast<int>(rowSeconds_.size()); }
+
+    // "3 of 12"; empty when no batch runs.
+    std::string rowText() const;
+    // Seconds of sound done per second of wall time; nothing until it can be told.
+    std::optional<double> speed() const;
+    // Wall seconds to the end of the batch at the speed so far.
+    std::optional<double> remainingSeconds() const;
+    // "3 of 12 · 4.2× · 01:23 left", the parts that are known.
+    std::string summary() const;
+
+private:
+    double mediaDone() const;
+    double mediaTotal() const;
+
+    std::vector<double> rowSeconds_;
+    Clock::time_point started_{};
+    Clock::time_point now_{};
+    int row_ = 0;
+    int value_ = 0;
+    bool running_ = false;
+};
+
+// "01:23" below an hour, "1:02:03" from an hour on.
+std::string remainingText(double seconds);
+
+}  // namespace varnel

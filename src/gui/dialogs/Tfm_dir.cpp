@@ -1,0 +1,193 @@
+#include "dialogs/Tfm_dir.h"
+
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStyle>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "dialogs/WindowPlacement.h"
+
+namespace varnel::gui {
+namespace {
+
+// Folder icons from the desktop's icon theme, with the style's own folder
+// picture where the desktop has no theme.
+class FolderIcons : public QFileIconProvider {
+public:
+    explicit FolderIcons(const QStyle* style)
+        : folder_(QIcon::fromTheme("folder", style->standardIcon(QStyle::SP_DirIcon))),
+          home_(QIcon::fromTheme("user-home", folder_)),
+          drive_(QIcon::fromTheme("drive-harddisk", style->standardIcon(QStyle::SP_DriveHDIcon))) {}
+
+    QIcon icon(const QFileInfo& info) const override {
+        if (info.isRoot()) {
+            return drive_;
+        }
+        if (info.absoluteFilePath() == QDir::homePath()) {
+            return home_;
+        }
+        return folder_;
+    }
+    QIcon icon(IconType type) const override { return type == Drive ? drive_ : folder_; }
+
+private:
+    QIcon folder_;
+    QIcon home_;
+    QIcon drive_;
+};
+
+}  // namespace
+
+Tfm_dir::Tfm_dir(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWindow) {
+    setObjectName("fm_dir");
+    setModal(true);
+    resize(286, 282);
+
+    model_ = new QFileSystemModel(this);
+    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    model_->setReadOnly(true);
+    model_->setRootPath(QDir::rootPath());
+    icons_ = std::make_unique<FolderIcons>(style());
+    model_->setIconProvider(icons_.get());
+    // The home folder comes into view once its parent has been read.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+        if (!homeShown_ && QDir::homePath().startsWith(path)) {
+            const QModelIndex home = model_->index(QDir::homePath());
+            tree_->scrollTo(home, QAbstractItemView::PositionAtTop);
+            homeShown_ = path == QDir::homePath();
+        }
+    });
+
+    tree_ = new QTreeView(this);
+    tree_->setObjectName("ShellTreeView1");
+    tree_->setModel(model_);
+    tree_->setHeaderHidden(true);
+    for (int column = 1; column < model_->columnCount(); ++column) {
+        tree_->hideColumn(column);
+    }
+    tree_->setIndentation(19);
+    tree_->setRootIsDecorated(true);
+    tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree_->setMinimumSize(280, 248);
+
+    newFolder_ = new QPushButton("New Folder", this);
+    newFolder_->setObjectName("Button1");
+    ok_ = new QPushButton("Ok", this);
+    ok_->setObjectName("btn_ok");
+    ok_->setDefault(true);
+    cancel_ = new QPushButton("Cancel", this);
+    cancel_->setObjectName("btn_cancel");
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(newFolder_);
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(3, 3, 3, 6);
+    layout->addWidget(tree_, 1);
+    layout->addLayout(buttons);
+
+    connect(ok_, &QPushButton::clicked, this, &Tfm_dir::okClicked);
+    connect(cancel_, &QPushButton::clicked, this, &Tfm_dir::reject);
+    connect(newFolder_, &QPushButton::clicked, this, &Tfm_dir::newFolderClicked);
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &Tfm_dir::updateButtons);
+    updateButtons();
+}
+
+QString Tfm_dir::choose(Mode mode, const QString& caption) {
+    mode_ = mode;
+    setWindowTitle(caption);
+    exec();
+    return chosen_;
+}
+
+QString Tfm_dir::selectedPath() const {
+    const QModelIndexList selected = tree_->selectionModel()->selectedIndexes();
+    if (selected.isEmpty()) {
+        return {};
+    }
+    return model_->filePath(selected.first());
+}
+
+void Tfm_dir::selectPath(const QString& path) {
+    const QModelIndex index = model_->index(path);
+    if (!index.isValid()) {
+        return;
+    }
+    tree_->expand(index.parent());
+    tree_->setCurrentIndex(index);
+    tree_->scrollTo(index);
+}
+
+QString Tfm_dir::newFolderPath(const QString& selected) {
+    if (selected.isEmpty()) {
+        return {};
+    }
+    return selected.endsWith('/') ? selected + "New Folder" : selected + "/New Folder";
+}
+
+void Tfm_dir::showEvent(QShowEvent* event) {
+    placeOnMainWindow(this, mainWindow_);
+    if (!shownBefore_) {
+        // The first showing opens the tree down to the home folder, without
+        // choosing it for the user.
+        shownBefore_ = true;
+        QModelIndex home = model_->index(QDir::homePath());
+        tree_->scrollTo(home, QAbstractItemView::PositionAtCenter);
+        for (QModelIndex at = home; at.isValid(); at = at.parent()) {
+            tree_->expand(at);
+        }
+    }
+    QDialog::showEvent(event);
+}
+
+void Tfm_dir::updateButtons() {
+    const bool selected = !selectedPath().isEmpty();
+    ok_->setEnabled(selected);
+    newFolder_->setEnabled(selected);
+}
+
+void Tfm_dir::okClicked() {
+    const QString path = selectedPath();
+    // Without a selected folder Ok would store an empty output folder.
+    if (path.isEmpty()) {
+        return;
+    }
+    chosen_ = path;
+    if (mode_ == Mode::OutputFolder && onOutputFolder) {
+        onOutputFolder(chosen_);
+    }
+    accept();
+}
+
+void Tfm_dir::reject() {
+    // Cancel and the close box alike: nothing was chosen.
+    chosen_.clear();
+    QDialog::reject();
+}
+
+void Tfm_dir::newFolderClicked() {
+    const QString target = newFolderPath(selectedPath());
+    if (target.isEmpty()) {
+        return;
+    }
+    chosen_ = target;
+    // A folder that exists already or cannot be made is not reported.
+    QDir().mkdir(target);
+    const QModelIndex current = tree_->currentIndex();
+    if (current.isValid()) {
+        tree_->expand(current);
+        if (model_->canFetchMore(current)) {
+            model_->fetchMore(current);
+        }
+    }
+}
+
+}  // namespace varnel::gui

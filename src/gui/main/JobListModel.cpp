@@ -1,0 +1,112 @@
+#include "main/JobListModel.h"
+
+#include <QColor>
+
+#include "joblist/JobTexts.h"
+
+namespace varnel::gui {
+namespace {
+
+struct ColumnInfo {
+    const char* header;
+    int width;
+};
+
+constexpr ColumnInfo kColumns[] = {
+    {"File Title", 112}, {"File Path", 122}, {"Time", 68}, {"Size", 68}, {"Status", 70},
+};
+
+}  // namespace
+
+JobListModel::JobListModel(JobList& jobs, QObject* parent)
+    : QAbstractTableModel(parent), jobs_(jobs), shownRows_(jobs.count()) {
+    jobs_.setListener(this);
+}
+
+JobListModel::~JobListModel() {
+    jobs_.setListener(nullptr);
+}
+
+const char* JobListModel::headerText(int column) {
+    return column >= 0 && column < ColumnCount ? kColumns[column].header : "";
+}
+
+int JobListModel::initialWidth(int column) {
+    return column >= 0 && column < ColumnCount ? kColumns[column].width : 0;
+}
+
+int JobListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : shownRows_;
+}
+
+int JobListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant JobListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= jobs_.count()) {
+        return {};
+    }
+    const JobRow& row = jobs_.row(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+            switch (index.column()) {
+                case TitleColumn:
+                    return QString::fromStdString(row.caption);
+                case PathColumn:
+                    return QString::fromStdString(row.path);
+                case TimeColumn:
+                    return QString::fromStdString(row.time);
+                case SizeColumn:
+                    return QString::fromStdString(row.size);
+                case StatusColumn:
+                    return QString::fromStdString(row.status);
+            }
+            return {};
+        case Qt::ForegroundRole:
+            if (index.column() == StatusColumn && row.status != kStatusUnconvert &&
+                row.status != kStatusConverting && row.status != kStatusFinish &&
+                !row.status.empty()) {
+                return QColor(0xb0, 0x20, 0x20);  // a failed row stands out
+            }
+            return {};
+        default:
+            return {};
+    }
+}
+
+QVariant JobListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        return QString::fromLatin1(headerText(section));
+    }
+    return {};
+}
+
+Qt::ItemFlags JobListModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void JobListModel::rowsInserted(int first, int count) {
+    beginInsertRows({}, first, first + count - 1);
+    shownRows_ += count;
+    endInsertRows();
+}
+
+void JobListModel::rowsRemoved(int first, int count) {
+    if (count <= 0) {
+        return;
+    }
+    beginRemoveRows({}, first, first + count - 1);
+    shownRows_ -= count;
+    endRemoveRows();
+}
+
+void JobListModel::rowChanged(int row) {
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    if (row < jobs_.count()) {
+        emit statusChanged(row, QString::fromStdString(jobs_.row(row).status));
+    }
+}
+
+}  // namespace varnel::gui

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "joblist/JobList.h"
+
+namespace varnel::gui {
+
+// The job list as a table for the list view: "File Title", "File Path",
+// "Time", "Size", "Status". It only shows the core list; every change comes
+// from the list itself.
+class JobListModel : public QAbstractTableModel, private JobListListener {
+    Q_OBJECT
+public:
+    enum Column { TitleColumn, PathColumn, TimeColumn, SizeColumn, StatusColumn, ColumnCount };
+
+    explicit JobListModel(JobList& jobs, QObject* parent = nullptr);
+    ~JobListModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // The header texts and initial widths of the columns.
+    static const char* headerText(int column);
+    static int initialWidth(int column);
+
+signals:
+    // A row's status word changed (the batch moved on).
+    void statusChanged(int row, const QString& status);
+
+private:
+    void rowsInserted(int first, int count) override;
+    void rowsRemoved(int first, int count) override;
+    void rowChanged(int row) override;
+
+    JobList& jobs_;
+    // The list tells after the fact; the view sees rows only between the
+    // model's begin and end calls.
+    int shownRows_ = 0;
+};
+
+}  // namespace varnel::gui

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QStringList>
+#include <QTableView>
+
+namespace varnel::gui {
+
+// The list view of the job list: grid lines, whole rows selected, several at
+// once, nothing edited in place. Files and folders dropped from a file
+// manager and the Delete key are passed on as requests.
+class JobListView : public QTableView {
+    Q_OBJECT
+public:
+    explicit JobListView(QWidget* parent = nullptr);
+    // Applies the column widths once a model is set.
+    void setModel(QAbstractItemModel* model) override;
+
+    // The selected rows, in list order.
+    QList<int> selectedRowNumbers() const;
+
+signals:
+    void pathsDropped(const QStringList& paths);
+    void deletePressed();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The local files and folders among dropped data, in order.
+QStringList localPaths(const QMimeData* data);
+
+}  // namespace varnel::gui

@@ -1,0 +1,357 @@
+// The command table of the main window and the commands themselves.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+#include <utility>
+
+#include "base/Error.h"
+#include "base/Paths.h"
+#include "convert/BatchConverter.h"
+#include "dialogs/Tfm_about.h"
+#include "dialogs/Tfm_dir.h"
+#include "dialogs/UserDialogs.h"
+#include "joblist/JobTexts.h"
+#include "main/AppInfo.h"
+#include "main/JobListView.h"
+#include "main/OpenFilters.h"
+#include "main/Tfm_main.h"
+#include "settings/SettingsKeys.h"
+#include "settings/Tfm_set.h"
+#include "tags/Tfm_id3.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace varnel::gui {
+namespace {
+
+const QString kStopFirst = QStringLiteral("Please stop converting first!");
+
+QAction* addItem(QMenu* menu, const char* name, const char* caption) {
+    QAction* action = menu->addAction(QString::fromLatin1(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+}  // namespace
+
+void Tfm_main::buildMenus() {
+    const auto guarded = [this](void (Tfm_main::*command)()) {
+        return [this, command] {
+            if (!refuseWhileConverting()) {
+                (this->*command)();
+            }
+        };
+    };
+    const auto plain = [this](void (Tfm_main::*command)()) {
+        return [this, command] { (this->*command)(); };
+    };
+
+    p_action = new QMenu(this);
+    p_action->setObjectName("p_action");
+    connect(addItem(p_action, "AddFile1", "Add File"), &QAction::triggered, this,
+            guarded(&Tfm_main::AddFiles));
+    connect(addItem(p_action, "AddFolder1", "Add Folder"), &QAction::triggered, this,
+            guarded(&Tfm_main::AddFolder));
+    p_action->addSeparator();
+    connect(addItem(p_action, "ID31", "ID3 Edit"), &QAction::triggered, this,
+            guarded(&Tfm_main::ShowTagEditor));
+    p_action->addSeparator();
+    connect(addItem(p_action, "Remove1", "Remove"), &QAction::triggered, this,
+            guarded(&Tfm_main::RemoveSelected));
+    connect(addItem(p_action, "Clear1", "Clear"), &QAction::triggered, this,
+            guarded(&Tfm_main::ClearList));
+    p_action->addSeparator();
+    connect(addItem(p_action, "Convert1", "Convert"), &QAction::triggered, this,
+            plain(&Tfm_main::ConvertAll));
+    connect(addItem(p_action, "Stop1", "Stop"), &QAction::triggered, this,
+            plain(&Tfm_main::StopConverting));
+
+    p_file = new QMenu(this);
+    p_file->setObjectName("p_file");
+    connect(addItem(p_file, "AddFile2", "Add File"), &QAction::triggered, this,
+            guarded(&Tfm_main::AddFiles));
+    connect(addItem(p_file, "AddFolder2", "Add Folder"), &QAction::triggered, this,
+            guarded(&Tfm_main::AddFolder));
+    p_file->addSeparator();
+    // These two refuse silently during a batch: the commands themselves do nothing then.
+    connect(addItem(p_file, "Remove2", "Remove"), &QAction::triggered, this,
+            plain(&Tfm_main::RemoveSelected));
+    connect(addItem(p_file, "Clear2", "Clear"), &QAction::triggered, this,
+            plain(&Tfm_main::ClearList));
+
+    p_help = new QMenu(this);
+    p_help->setObjectName("p_help");
+    connect(addItem(p_help, "Help3", "Content"), &QAction::triggered, this,
+            plain(&Tfm_main::OpenHelp));
+    p_help->addSeparator();
+    connect(addItem(p_help, "HomePage1", "HomePage"), &QAction::triggered, this,
+            plain(&Tfm_main::OpenHomePage));
+    p_help->addSeparator();
+    connect(addItem(p_help, "About2", "About"), &QAction::triggered, this,
+            plain(&Tfm_main::ShowAbout));
+}
+
+void Tfm_main::Skin1Click(SkinObject* source) {
+    if (source != nullptr) {
+        dispatch(source->GetName());
+    }
+}
+
+void Tfm_main::dispatch(const QString& name) {
+    struct Command {
+        const char* name;
+        bool guarded;
+        std::function<void()> run;
+    };
+    const Command table[] = {
+        {"b_Add", true, [this] { AddFiles(); }},
+        {"b_Remove", true, [this] { RemoveSelected(); }},
+        {"b_Clear", true, [this] { ClearList(); }},
+        {"b_Convert", false, [this] { ConvertAll(); }},
+        {"b_Stop", false, [this] { StopConverting(); }},
+        {"file", false, [this] { popup(p_file, 12, 66); }},
+        {"Action", false, [this] { popup(p_action, 52, 66); }},
+        {"Settings", false, [this] { ShowSettings(); }},
+        {"Help", false, [this] { popup(p_help, 232, 66); }},
+        {"b_dir", true, [this] { ChooseOutputFolder(); }},
+        {"b_Open", false, [this] { OpenOutputFolder(); }},
+        {"b_id3", true, [this] { ShowTagEditor(); }},
+        {"Helpp", false, [this] { OpenHelp(); }},
+    };
+    for (const Command& command : table) {
+        if (name == QLatin1String(command.name)) {
+            if (!command.guarded || !refuseWhileConverting()) {
+                command.run();
+            }
+            return;
+        }
+    }
+}
+
+void Tfm_main::popup(QMenu* menu, int x, int y) {
+    menu->popup(frameGeometry().topLeft() + QPoint(x, y));
+}
+
+bool Tfm_main::refuseWhileConverting() {
+    if (!converting()) {
+        return false;
+    }
+    dialogs_.information(this, kStopFirst);
+    return true;
+}
+
+void Tfm_main::runAdd(const std::function<void()>& add) {
+    QStringList unsupported;
+    QStringList* outer = collected_;
+    collected_ = &unsupported;
+    try {
+        add();
+    } catch (const std::exception& e) {
+        collected_ = outer;
+        showError(QString::fromUtf8(e.what()));
+    }
+    collected_ = outer;
+    if (unsupported.size() == 1) {
+        dialogs_.information(this, unsupported.first());
+    } else if (unsupported.size() > 1) {
+        dialogs_.information(this, QStringLiteral("%1 files are not supported:\n%2")
+                                       .arg(unsupported.size())
+                                       .arg(unsupported.join('\n')));
+    }
+}
+
+void Tfm_main::AddFiles() {
+    const QString folder =
+        lastAddFolder_.isEmpty() ? QString::fromStdString(musicFolder().string()) : lastAddFolder_;
+    const QStringList files =
+        dialogs_.openFiles(this, QStringLiteral("Add File"), openDialogFilters(), folder);
+    if (files.isEmpty()) {
+        return;
+    }
+    lastAddFolder_ = QFileInfo(files.first()).absolutePath();
+    runAdd([&] {
+        std::vector<std::string> paths;
+        for (const QString& file : files) {
+            paths.push_back(file.toStdString());
+        }
+        session_->jobs().addFiles(paths);
+    });
+}
+
+void Tfm_main::AddFolder() {
+    if (fm_dir_ == nullptr) {
+        return;
+    }
+    const QString folder = fm_dir_->choose(Tfm_dir::Mode::AddFolder, "Add File Directory");
+    if (folder.isEmpty()) {
+        return;
+    }
+    runAdd([&] { session_->jobs().addFolder(folder.toStdString()); });
+}
+
+void Tfm_main::addPaths(const QStringList& paths) {
+    if (paths.isEmpty() || refuseWhileConverting()) {
+        return;
+    }
+    runAdd([&] {
+        for (const QString& path : paths) {
+            if (QFileInfo(path).isDir()) {
+                session_->jobs().addFolder(path.toStdString());
+            } else {
+                session_->jobs().addFiles({path.toStdString()});
+            }
+        }
+    });
+}
+
+void Tfm_main::handOver(const QStringList& paths) {
+    bringToFront();
+    handedOver_ << paths;
+    if (QApplication::activeModalWidget() != nullptr) {
+        QTimer::singleShot(200, this, [this] { handOver({}); });
+        return;
+    }
+    const QStringList pending = std::exchange(handedOver_, {});
+    addPaths(pending);
+}
+
+void Tfm_main::RemoveSelected() {
+    if (converting()) {
+        return;
+    }
+    const QList<int> rows = lv->selectedRowNumbers();
+    session_->jobs().removeSelected([&rows](int row) { return rows.contains(row); });
+}
+
+void Tfm_main::ClearList() {
+    if (converting() || session_->jobs().count() == 0) {
+        return;
+    }
+    if (dialogs_.confirm(this, QStringLiteral("Are you sure to remove all the files from "
+                                              "filelist?\nNot delete from your computer."))) {
+        session_->jobs().clear();
+    }
+}
+
+void Tfm_main::ConvertAll() {
+    BatchConverter& converter = session_->converter();
+    converter.setFormatSource([this] { return scmb->currentIndex(); });
+    const bool starting = !converter.converting() && session_->jobs().count() > 0;
+    if (starting) {
+        batchProgress_.start(session_->jobs(), BatchProgress::Clock::now());
+        emit convertingChanged(true);
+    }
+    try {
+        converter.ConvertAll();
+    } catch (const ConversionError& e) {
+        JobList& jobs = session_->jobs();
+        if (e.row() >= 0 && e.row() < jobs.count() &&
+            jobs.row(e.row()).status == kStatusConverting) {
+            jobs.setStatus(e.row(), "Failed");
+        }
+        const QString file = e.row() >= 0 && e.row() < jobs.count()
+                                 ? QString::fromStdString(jobs.row(e.row()).path)
+                                 : QString();
+        const QString cause = QString::fromUtf8(e.what());
+        showError(file.isEmpty() || cause.contains(file)
+                      ? cause
+                      : QStringLiteral("Cannot convert %1: %2").arg(file, cause));
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    if (starting) {
+        batchProgress_.stop();
+        updateProgressText();
+        emit convertingChanged(false);
+    }
+}
+
+void Tfm_main::StopConverting() {
+    session_->converter().StopConverting();
+}
+
+void Tfm_main::setFolderChooser(Tfm_dir* fm_dir) {
+    fm_dir_ = fm_dir;
+    if (fm_dir_ != nullptr) {
+        fm_dir_->onOutputFolder = [this](const QString& folder) { outputFolderChosen(folder); };
+    }
+}
+
+void Tfm_main::outputFolderChosen(const QString& folder) {
+    try {
+        session_->settings().write(keys::kMainPath, folder.toStdString());
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    ed_dir->setText(folder);
+    session_->converter().setOutputFolder(folder.toStdString());
+}
+
+void Tfm_main::ChooseOutputFolder() {
+    if (fm_dir_ != nullptr) {
+        fm_dir_->choose(Tfm_dir::Mode::OutputFolder, "Output Directory");
+    }
+}
+
+void Tfm_main::OpenOutputFolder() {
+    launch(outputFolder());
+}
+
+void Tfm_main::OpenHelp() {
+    launch(helpFile());
+}
+
+void Tfm_main::OpenHomePage() {
+    launch(homePageUrl());
+}
+
+void Tfm_main::ShowAbout() {
+    if (fm_about_ != nullptr) {
+        fm_about_->showAbout();
+    }
+}
+
+void Tfm_main::setSettingsDialog(QWidget* fm_set) {
+    fm_set_ = fm_set;
+    if (auto* dialog = qobject_cast<Tfm_set*>(fm_set_)) {
+        session_->setMp3CommandLine(dialog->commandLine().toStdString());
+        connect(dialog, &Tfm_set::commandLineChanged, this,
+                [this](const QString& text) { session_->setMp3CommandLine(text.toStdString()); });
+    }
+}
+
+void Tfm_main::fillCodecList() {
+    auto* dialog = qobject_cast<Tfm_set*>(fm_set_);
+    if (dialog == nullptr) {
+        return;
+    }
+    QStringList names;
+    TVideoFile& videoFile = session_->videoFile();
+    const int count = videoFile.CodecCount();
+    for (int i = 1; i <= count; ++i) {
+        names << QString::fromStdString(videoFile.CodecName(i));
+    }
+    dialog->setRmCodecs(names);
+}
+
+void Tfm_main::ShowSettings() {
+    if (auto* dialog = qobject_cast<Tfm_set*>(fm_set_)) {
+        dialog->showSettings();
+    } else if (fm_set_ != nullptr) {
+        fm_set_->show();
+        fm_set_->raise();
+        fm_set_->activateWindow();
+    }
+}
+
+void Tfm_main::ShowTagEditor() {
+    if (auto* tags = qobject_cast<Tfm_id3*>(fm_id3_)) {
+        tags->showEditor();
+    } else if (auto* editor = qobject_cast<QDialog*>(fm_id3_)) {
+        editor->exec();
+    }
+}
+
+}  // namespace varnel::gui

@@ -1,0 +1,30 @@
+#include "main/OpenFilters.h"
+
+namespace varnel::gui {
+
+const char* const kOpenDialogFilter =
+    "All Supported Files|*.mp3;*.wav;*.wma;*.ogg;*.rm;*.ram;*.rmvb;*.wmv;*.asf;*.asx;*.mpeg;*.mpg;"
+    "*.avi;|MP3 Files(*.mp3,*.mpg,*.mpeg,*.mp2,*.mp1;)|*.mp3;*.mpg;*.mpeg;*.mp2;*.mp1;|WAV "
+    "Files(*.wav)|*.wav|WMA Files(*.wma,*.wmv,*.asf,*.asx)|*.wma;*.wmv;*.asf;*.asx;|OGG "
+    "Files(*.ogg)|*.ogg|RM Files(*.rm,*.ram,*.rmvb)|*.rm;*.ram;*.rmvb;|AVI "
+    "Files(*.avi)|*.avi|MPPlus files (*.mpc;*.mp+)|*.mpc;*.mp+|All Files(*.*)|*.*;";
+
+QStringList toNameFilters(const QString& filter) {
+    const QStringList parts = filter.split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
+            // "*.*" means every file, with or without a dot.
+            patterns << (pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern.trimmed());
+        }
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(' '));
+    }
+    return filters;
+}
+
+QStringList openDialogFilters() {
+    return toNameFilters(QString::fromLatin1(kOpenDialogFilter));
+}
+
+}  // namespace varnel::gui

@@ -1,0 +1,369 @@
+#include "main/Tfm_main.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include "base/Error.h"
+#include "base/Paths.h"
+#include "dialogs/Tfm_about.h"
+#include "dialogs/Tfm_dir.h"
+#include "dialogs/UserDialogs.h"
+#include "joblist/JobTexts.h"
+#include "main/AppInfo.h"
+#include "main/JobListModel.h"
+#include "main/JobListView.h"
+#include "settings/SettingsKeys.h"
+
+namespace varnel::gui {
+namespace {
+
+// Where the controls sit when the skin does not say: the list as the window
+// has always had it, the boxes and the status line below it.
+constexpr QRect kListRect(14, 100, 444, 201);
+constexpr QRect kFormatRect(14, 310, 70, 22);
+constexpr QRect kFolderRect(92, 310, 366, 22);
+constexpr QRect kStatusRect(14, 344, 437, 16);
+constexpr int kFullBarWidth = 437;
+
+QRect slotRect(TSkin* skin, QWidget* window, const QString& name, const QRect& fallback) {
+    SkinForm* form = skin ? skin->GetFormObject(window) : nullptr;
+    SkinObject* object = form ? form->FindObject(name) : nullptr;
+    if (object == nullptr) {
+        return fallback;
+    }
+    const SkinRect r = object->GetRect();
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+}  // namespace
+
+Tfm_main::Tfm_main(std::unique_ptr<SettingsStore> settings, UserDialogs& dialogs, QWidget* parent)
+    : QWidget(parent), dialogs_(dialogs) {
+    setObjectName("fm_main");
+    setWindowTitle(kApplicationTitle);
+    resize(522, 419);
+    move(255, 175);
+
+    session_ = std::make_unique<ConversionSession>(
+        std::move(settings), ConversionSession::Callbacks{
+                                 [] { QCoreApplication::processEvents(QEventLoop::AllEvents); },
+                                 [this](const std::string& text) { inform(text); },
+                                 [this](int value) { ShowProgress(value); },
+                                 nullptr,
+                             });
+
+    const std::filesystem::path data = dataFolder();
+    skinFile_ = data.empty() ? QStringLiteral("mp3enc.dll")
+                             : QString::fromStdString((data / "mp3enc.dll").string());
+    openExternal = [](const QString& target) {
+        return QProcess::startDetached(QStringLiteral("xdg-open"), {target});
+    };
+
+    Skin1 = new TSkin(this);
+    Skin1->setObjectName("Skin1");
+    connect(Skin1, &TSkin::OnClick, this, &Tfm_main::Skin1Click);
+    buildControls();
+    buildMenus();
+}
+
+Tfm_main::~Tfm_main() {
+    // The model lets go of the list before the session that owns it goes.
+    delete lv;
+    lv = nullptr;
+    delete model_;
+    model_ = nullptr;
+}
+
+void Tfm_main::buildControls() {
+    model_ = new JobListModel(session_->jobs(), this);
+    lv = new JobListView(this);
+    lv->setObjectName("lv");
+    lv->setModel(model_);
+    connect(lv, &JobListView::pathsDropped, this, &Tfm_main::addPaths);
+    connect(lv, &JobListView::deletePressed, this, [this] { dispatch("b_Remove"); });
+    connect(lv, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { p_action->popup(lv->viewport()->mapToGlobal(at)); });
+    connect(model_, &JobListModel::statusChanged, this, &Tfm_main::batchRowChanged);
+
+    scmb = new FormatComboBox(this);
+    scmb->setObjectName("scmb");
+    scmb->addItems({"MP3", "WAV", "WMA", "OGG", "RM"});
+    scmb->setCurrentIndex(0);
+    ed_dir = new FolderEdit(this);
+    ed_dir->setObjectName("ed_dir");
+    styleMainControls(scmb, ed_dir);
+
+    lb_progress = new QLabel(this);
+    lb_progress->setObjectName("lb_progress");
+    lb_progress->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lb_progress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont small = lb_progress->font();
+    small.setPixelSize(11);
+    lb_progress->setFont(small);
+    placeControls();
+}
+
+void Tfm_main::placeControls() {
+    TSkin* skin = plainFace_ ? nullptr : Skin1;
+    lv->setGeometry(slotRect(skin, this, "lv", kListRect));
+    scmb->setGeometry(slotRect(skin, this, "scmb", kFormatRect));
+    ed_dir->setGeometry(slotRect(skin, this, "ed_dir", kFolderRect));
+    // The batch's status line sits just above the progress bar unless the skin
+    // gives it a place of its own.
+    QRect status = kStatusRect;
+    if (const QRect bar = slotRect(skin, this, "pb", QRect()); bar.isValid()) {
+        status = QRect(bar.left(), bar.top() - 18, kFullBarWidth, 16);
+    }
+    lb_progress->setGeometry(slotRect(skin, this, "status", status));
+    for (QWidget* control : {static_cast<QWidget*>(lv), static_cast<QWidget*>(scmb),
+                             static_cast<QWidget*>(ed_dir), static_cast<QWidget*>(lb_progress)}) {
+        control->raise();
+    }
+}
+
+void Tfm_main::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!started_) {
+        FormShow();
+    }
+}
+
+void Tfm_main::FormShow() {
+    if (started_) {
+        return;
+    }
+    started_ = true;
+    applySkin();
+    keepOnScreen();
+    try {
+        session_->startUp();
+        fillCodecList();
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    ed_dir->setText(outputFolder());
+}
+
+void Tfm_main::applySkin() {
+    try {
+        Skin1->LoadSkin(skinFile_);
+        Skin1->ApplySkin(this);
+        Skin1->ApplySkinForm(this, "Varnel");
+    } catch (const std::exception& e) {
+        buildPlainFace(QString::fromUtf8(e.what()));
+        return;
+    }
+    SkinForm* form = Skin1->GetFormObject(this);
+    pbpos_ = form ? form->FindObject("pbpos") : nullptr;
+    pb_ = form ? form->FindObject("pb") : nullptr;
+    if (pb_ != nullptr) {
+        progressRect_ = pb_->GetRect();
+        drawnRect_ = progressRect_;
+    }
+    placeControls();
+    ShowProgress(0);
+    if (pbpos_ != nullptr) {
+        pbpos_->SetValue(0);
+        pbpos_->Redraw();
+    }
+}
+
+void Tfm_main::buildPlainFace(const QString& reason) {
+    plainFace_ = true;
+    Skin1->hide();
+    if (windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        // The skin got as far as taking the frame away.
+        const bool shown = isVisible();
+        setWindowFlags(windowFlags() & ~Qt::FramelessWindowHint);
+        clearMask();
+        if (shown) {
+            show();
+        }
+    }
+    setFixedSize(522, 419);
+
+    struct Entry {
+        const char* name;
+        const char* caption;
+    };
+    // The menu buttons first, as in the skin, then the commands.
+    const Entry menus[] = {
+        {"file", "File"}, {"Action", "Action"}, {"Settings", "Settings"}, {"Help", "Help"}};
+    const Entry commands[] = {{"b_Add", "Add"},    {"b_Remove", "Remove"},   {"b_Clear", "Clear"},
+                              {"b_id3", "Tags"},   {"b_Convert", "Convert"}, {"b_Stop", "Stop"},
+                              {"b_dir", "Folder"}, {"b_Open", "Open"},       {"Helpp", "?"}};
+    auto* bar = new QWidget(this);
+    bar->setObjectName("plainButtons");
+    auto* rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(4);
+    for (const auto& group : {std::vector<Entry>(std::begin(menus), std::end(menus)),
+                              std::vector<Entry>(std::begin(commands), std::end(commands))}) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(2);
+        for (const Entry& entry : group) {
+            auto* button = new QPushButton(QString::fromLatin1(entry.caption), bar);
+            button->setObjectName(QString::fromLatin1(entry.name));
+            button->setAccessibleName(QString::fromLatin1(entry.caption));
+            // Narrow enough that nine fit the window's width.
+            button->setMinimumWidth(0);
+            button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            const QString name = QString::fromLatin1(entry.name);
+            connect(button, &QPushButton::clicked, this, [this, name] { dispatch(name); });
+            row->addWidget(button);
+        }
+        row->addStretch();
+        rows->addLayout(row);
+    }
+    bar->setGeometry(10, 8, 502, 86);
+    bar->show();
+    auto* trough = new QFrame(this);
+    trough->setObjectName("pb_trough");
+    trough->setFrameShape(QFrame::StyledPanel);
+    trough->setGeometry(14, 364, kFullBarWidth, 14);
+    trough->show();
+    plainBar_ = new QWidget(this);
+    plainBar_->setObjectName("pb");
+    plainBar_->setAutoFillBackground(true);
+    QPalette palette = plainBar_->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Highlight));
+    plainBar_->setPalette(palette);
+    progressRect_ = SkinRect{14, 364, 14, 378};
+    drawnRect_ = progressRect_;
+    plainBar_->setGeometry(14, 364, 0, 14);
+    plainBar_->show();
+    placeControls();
+    // Told once the window is up, so that the box has a window to sit on.
+    QTimer::singleShot(0, this, [this, reason] {
+        showError(reason + QStringLiteral("\nThe window is shown without its skin."));
+    });
+}
+
+void Tfm_main::keepOnScreen() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    // The usual place is for a large enough screen; a small one gets the
+    // window whole, its title area first.
+    const QRect available = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int x =
+        std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width()));
+    const int y =
+        std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top()) {
+        move(x, y);
+    }
+}
+
+bool Tfm_main::converting() const {
+    return session_->converter().converting();
+}
+
+QString Tfm_main::outputFolder() const {
+    return QString::fromStdString(session_->converter().outputFolder());
+}
+
+QString Tfm_main::helpFile() const {
+    const std::filesystem::path data = dataFolder();
+    return QString::fromStdString((data / "help" / "varnel.html").string());
+}
+
+void Tfm_main::ShowProgress(int value) {
+    if (!converting() || value < 0) {
+        value = 0;
+    }
+    value = std::min(value, 10000);
+    // Rounded to the nearest pixel, halves away from zero: 5000 is 219 pixels.
+    const std::int64_t scaled = std::int64_t(value) * kFullBarWidth;
+    const int width = static_cast<int>((scaled * 2 + 10000) / 20000);
+    drawnRect_ = progressRect_;
+    drawnRect_.right = progressRect_.left + width;
+    if (pb_ != nullptr) {
+        pb_->SetRect(drawnRect_);
+        pb_->Redraw();
+    } else if (plainBar_ != nullptr) {
+        plainBar_->setGeometry(drawnRect_.left, drawnRect_.top, width,
+                               drawnRect_.bottom - drawnRect_.top);
+    }
+    lastProgress_ = value;
+    updateProgressText();
+}
+
+int Tfm_main::progressWidth() const {
+    return drawnRect_.right - drawnRect_.left;
+}
+
+void Tfm_main::batchRowChanged(int row, const QString& status) {
+    if (status == QLatin1String(kStatusConverting) && converting()) {
+        batchProgress_.update(row, 0, BatchProgress::Clock::now());
+        updateProgressText();
+    }
+}
+
+void Tfm_main::updateProgressText() {
+    if (!converting()) {
+        batchProgress_.stop();
+        lb_progress->clear();
+        return;
+    }
+    batchProgress_.update(batchProgress_.row(), lastProgress_, BatchProgress::Clock::now());
+    lb_progress->setText(QString::fromStdString(batchProgress_.summary()));
+}
+
+void Tfm_main::closeEvent(QCloseEvent* event) {
+    // Stops a running batch at its next check; the session stays until the
+    // batch has returned, since it is this window's.
+    try {
+        session_->shutDown();
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    for (QWidget* window : {static_cast<QWidget*>(fm_about_.data()), fm_set_.data()}) {
+        if (window != nullptr) {
+            window->close();
+        }
+    }
+    event->accept();
+}
+
+void Tfm_main::bringToFront() {
+    if (isMinimized()) {
+        showNormal();
+    }
+    show();
+    raise();
+    activateWindow();
+    if (QWindow* handle = windowHandle()) {
+        handle->requestActivate();
+    }
+}
+
+void Tfm_main::inform(const std::string& text) {
+    if (collected_ != nullptr) {
+        collected_->append(QString::fromStdString(text));
+        return;
+    }
+    dialogs_.information(this, QString::fromStdString(text));
+}
+
+void Tfm_main::showError(const QString& text) {
+    dialogs_.error(this, text);
+}
+
+void Tfm_main::launch(const QString& target) {
+    if (!openExternal || !openExternal(target)) {
+        showError(QStringLiteral("Cannot open %1: xdg-open could not be started").arg(target));
+    }
+}
+
+}  // namespace varnel::gui

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "convert/BatchProgress.h"
+#include "convert/ConversionSession.h"
+#include "dialogs/Tfm_about.h"
+#include "dialogs/Tfm_dir.h"
+#include "main/MainControls.h"
+#include "skinfile/TSkin.h"
+
+class QLabel;
+class QMenu;
+class QAction;
+
+namespace varnel {
+class SettingsStore;
+}
+
+namespace varnel::gui {
+
+class JobListModel;
+class JobListView;
+class UserDialogs;
+
+// The main window: the skinned face, the job list, the format and folder
+// boxes, and the command table that the skin's buttons and the three popup
+// menus reach. The work itself is the core's (ConversionSession).
+class Tfm_main : public QWidget {
+    Q_OBJECT
+public:
+    Tfm_main(std::unique_ptr<SettingsStore> settings, UserDialogs& dialogs,
+             QWidget* parent = nullptr);
+    ~Tfm_main() override;
+
+    // The windows made after this one, which the commands open.
+    void setTagEditor(QWidget* fm_id3) { fm_id3_ = fm_id3; }
+    void setFolderChooser(Tfm_dir* fm_dir);
+    void setAboutBox(Tfm_about* fm_about) { fm_about_ = fm_about; }
+    void setSettingsDialog(QWidget* fm_set);
+
+    // The skin file FormShow loads; the program's data folder by default.
+    void setSkinFile(const QString& file) { skinFile_ = file; }
+    // Opens a folder, file or address in the desktop's program for it.
+    std::function<bool(const QString& target)> openExternal;
+
+    // The start-up sequence, once, when the window is first shown.
+    void FormShow();
+    bool started() const { return started_; }
+
+    // The command table: the clicked skin object's name chooses the command.
+    void Skin1Click(SkinObject* source);
+    void dispatch(const QString& name);
+
+    // Draws the progress value (0..10000) into the skin's bar.
+    void ShowProgress(int value);
+    // The bar's drawn width in pixels.
+    int progressWidth() const;
+
+    // Commands.
+    void AddFiles();
+    void AddFolder();
+    void RemoveSelected();
+    void ClearList();
+    void ConvertAll();
+    void StopConverting();
+    void ChooseOutputFolder();
+    void OpenOutputFolder();
+    void OpenHelp();
+    void OpenHomePage();
+    void ShowAbout();
+    void ShowSettings();
+    void ShowTagEditor();
+
+    // Files and folders from the command line, another copy or a drop: added
+    // as Add files and Add folder would, refused during a batch.
+    void addPaths(const QStringList& paths);
+    // Brings the window to the front.
+    void bringToFront();
+    // Another copy of the program was started with these paths: the window
+    // comes forward and adds them once no modal dialog (the tag editor, a
+    // file dialog) holds the list still.
+    void handOver(const QStringList& paths);
+
+    ConversionSession& session() { return *session_; }
+    bool converting() const;
+    QString outputFolder() const;
+    // The skin could not be used: ordinary buttons stand in for it.
+    bool plainFace() const { return plainFace_; }
+    QString helpFile() const;
+
+    TSkin* Skin1 = nullptr;
+    JobListView* lv = nullptr;
+    FormatComboBox* scmb = nullptr;
+    FolderEdit* ed_dir = nullptr;
+    QLabel* lb_progress = nullptr;
+    QMenu* p_action = nullptr;
+    QMenu* p_file = nullptr;
+    QMenu* p_help = nullptr;
+
+signals:
+    // A batch started or ended.
+    void convertingChanged(bool converting);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildControls();
+    void applySkin();
+    void buildPlainFace(const QString& reason);
+    void placeControls();
+    void popup(QMenu* menu, int x, int y);
+    // The guard of the list-changing commands: true (and the user is told)
+    // while a batch runs.
+    bool refuseWhileConverting();
+    void outputFolderChosen(const QString& folder);
+    // Runs an add, showing one box for all the files it could not take.
+    void runAdd(const std::function<void()>& add);
+    void inform(const std::string& text);
+    void showError(const QString& text);
+    void batchRowChanged(int row, const QString& status);
+    void updateProgressText();
+    void launch(const QString& target);
+    void fillCodecList();
+    void keepOnScreen();
+
+    UserDialogs& dialogs_;
+    std::unique_ptr<ConversionSession> session_;
+    JobListModel* model_ = nullptr;
+    QString skinFile_;
+    bool started_ = false;
+    bool plainFace_ = false;
+
+    // Guarded: a window that is gone is not opened.
+    QPointer<QWidget> fm_id3_;
+    QPointer<Tfm_dir> fm_dir_;
+    QPointer<Tfm_about> fm_about_;
+    QPointer<QWidget> fm_set_;
+
+    // The skin's progress objects and the bar's rectangle as the skin gave it.
+    SkinObject* pb_ = nullptr;
+    SkinObject* pbpos_ = nullptr;
+    SkinRect progressRect_{};
+    SkinRect drawnRect_{};
+    QWidget* plainBar_ = nullptr;
+
+    // While an add runs: the messages about files it could not take.
+    QStringList* collected_ = nullptr;
+    BatchProgress batchProgress_;
+    int lastProgress_ = 0;
+    QString lastAddFolder_;
+    QStringList handedOver_;
+};
+
+}  // namespace varnel::gui

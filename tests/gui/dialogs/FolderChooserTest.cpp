@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <QWidget>
+
+#include "TestSupport.h"
+#include "dialogs/Tfm_dir.h"
+
+namespace varnel::gui {
+namespace {
+
+// Shows the chooser modally and runs `whileOpen` inside its loop; whatever the
+// steps leave open is cancelled, so a failing test cannot hang.
+QString chooseWith(Tfm_dir& chooser, Tfm_dir::Mode mode, const QString& caption,
+                   const std::function<void()>& whileOpen) {
+    QTimer::singleShot(0, &chooser, [&] {
+        whileOpen();
+        if (chooser.isVisible()) {
+            chooser.cancelButton()->click();
+        }
+    });
+    return chooser.choose(mode, caption);
+}
+
+struct FolderChooser : testing::Test {
+    test::TempDir dir;
+    QWidget mainWindow;
+    Tfm_dir chooser{&mainWindow};
+    QStringList stored;
+
+    FolderChooser() {
+        std::filesystem::create_directories(dir / "music/rock");
+        chooser.onOutputFolder = [this](const QString& folder) { stored << folder; };
+        mainWindow.setGeometry(140, 90, 522, 419);
+        mainWindow.show();
+    }
+    QString path(const std::string& name) const {
+        return QString::fromStdString((dir / name).string());
+    }
+};
+
+TEST_F(FolderChooser, OkInEitherModeAndCancel) {
+    // Output mode: the owner is told, the caption is the caller's.
+    QString caption;
+    EXPECT_EQ(chooseWith(chooser, Tfm_dir::Mode::OutputFolder, "Output Directory",
+                         [&] {
+                             caption = chooser.windowTitle();
+                             chooser.selectPath(path("music"));
+                             chooser.okButton()->click();
+                         }),
+              path("music"));
+    EXPECT_EQ(caption, "Output Directory");
+    EXPECT_EQ(stored, QStringList{path("music")});
+
+    // Adding mode: the folder goes back to the caller alone.
+    EXPECT_EQ(chooseWith(chooser, Tfm_dir::Mode::AddFolder, "Add File Directory",
+                         [&] {
+                             chooser.selectPath(path("music/rock"));
+                             chooser.okButton()->click();
+                         }),
+              path("music/rock"));
+    EXPECT_EQ(stored.size(), 1);
+
+    // Cancel, and the close box, choose nothing in both modes.
+    for (Tfm_dir::Mode mode : {Tfm_dir::Mode::AddFolder, Tfm_dir::Mode::OutputFolder}) {
+        EXPECT_EQ(chooseWith(chooser, mode, "x", [&] { chooser.cancelButton()->click(); }), "");
+        EXPECT_EQ(chooseWith(chooser, mode, "x", [&] { chooser.close(); }), "");
+        EXPECT_EQ(chooser.chosenFolder(), "");
+    }
+    EXPECT_EQ(stored.size(), 1);
+}
+
+TEST_F(FolderChooser, OkDoesNothingUntilAFolderIsSelected) {
+    bool stillOpen = false;
+    chooseWith(chooser, Tfm_dir::Mode::OutputFolder, "Output Directory", [&] {
+        chooser.tree()->clearSelection();
+        chooser.tree()->setCurrentIndex({});
+        EXPECT_FALSE(chooser.okButton()->isEnabled());
+        // Even a click that reaches the handler changes nothing.
+        QMetaObject::invokeMethod(chooser.okButton(), "clicked", Q_ARG(bool, false));
+        stillOpen = chooser.isVisible();
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(stored.isEmpty()) << "an empty output folder was stored";
+}
+
+TEST_F(FolderChooser, KeepsSelectionAndExpansionAndSitsOnTheMainWindow) {
+    chooseWith(chooser, Tfm_dir::Mode::AddFolder, "Add File Directory", [&] {
+        chooser.selectPath(path("music/rock"));
+        EXPECT_EQ(chooser.frameGeometry().topLeft(), mainWindow.frameGeometry().topLeft());
+        chooser.okButton()->click();
+    });
+    mainWindow.move(200, 120);
+    QString selectedAgain;
+    bool expanded = false;
+    chooseWith(chooser, Tfm_dir::Mode::OutputFolder, "Output Directory", [&] {
+        selectedAgain = chooser.selectedPath();
+        auto* model = static_cast<QFileSystemModel*>(chooser.tree()->model());
+        expanded = chooser.tree()->isExpanded(model->index(path("music")));
+        EXPECT_EQ(chooser.frameGeometry().topLeft(), mainWindow.frameGeometry().topLeft());
+    });
+    EXPECT_EQ(selectedAgain, path("music/rock"));
+    EXPECT_TRUE(expanded);
+}
+
+TEST_F(FolderChooser, NewFolderTwiceMakesOneAndTellsNothing) {
+    chooseWith(chooser, Tfm_dir::Mode::AddFolder, "Add File Directory", [&] {
+        chooser.selectPath(path("music"));
+        chooser.newFolderButton()->click();
+        chooser.newFolderButton()->click();
+        EXPECT_EQ(chooser.selectedPath(), path("music")) << "the selection does not move";
+        auto* model = static_cast<QFileSystemModel*>(chooser.tree()->model());
+        // The tree lists the new folder under the selected one.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            model->index(path("music/New Folder")).isValid() &&
+                model->index(path("music/New Folder")).parent() == model->index(path("music")),
+            5000);
+    });
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "music/New Folder"));
+    std::size_t folders = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "music")) {
+        folders += entry.is_directory() ? 1 : 0;
+    }
+    EXPECT_EQ(folders, 2u);  // rock and New Folder
+}
+
+TEST(FolderChooserPath, NewFolderAddsNoSecondSlash) {
+    struct Case {
+        const char* selected;
+        const char* made;
+    };
+    for (const Case& c : {Case{"/", "/New Folder"}, Case{"/home/ann", "/home/ann/New Folder"},
+                          Case{"/media/usb/", "/media/usb/New Folder"}, Case{"", ""}}) {
+        EXPECT_EQ(Tfm_dir::newFolderPath(c.selected), c.made) << c.selected;
+    }
+}
+
+}  // namespace
+}  // namespace varnel::gui

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "TestSupport.h"
+#include "dialogs/Tfm_about.h"
+#include "dialogs/Tfm_dir.h"
+#include "dialogs/UserDialogs.h"
+#include "main/Tfm_main.h"
+#include "settings/FileSettingsStore.h"
+
+namespace varnel::gui::test {
+
+// Answers the program's questions without a modal loop, and remembers them.
+struct FakeDialogs : UserDialogs {
+    QStringList informations;
+    QStringList errors;
+    QStringList questions;
+    bool answerYes = true;
+    QStringList filesToOpen;
+    QStringList filtersShown;
+    int openCount = 0;
+
+    void information(QWidget*, const QString& text) override { informations << text; }
+    void error(QWidget*, const QString& text) override { errors << text; }
+    bool confirm(QWidget*, const QString& text) override {
+        questions << text;
+        return answerYes;
+    }
+    QStringList openFiles(QWidget*, const QString&, const QStringList& filters,
+                          const QString&) override {
+        ++openCount;
+        filtersShown = filters;
+        return filesToOpen;
+    }
+    int asked() const {
+        return int(informations.size() + errors.size() + questions.size()) + openCount;
+    }
+};
+
+// A modal window that stands in for the tag editor: it closes itself.
+struct StandInEditor : QDialog {
+    int shown = 0;
+    StandInEditor(QWidget* parent) : QDialog(parent) {}
+    int exec() override {
+        ++shown;
+        QTimer::singleShot(0, this, &QDialog::reject);
+        return QDialog::exec();
+    }
+};
+
+// The main window on a settings file in a fresh home, with the windows made
+// after it, as the program makes them.
+struct MainWindowFixture : testing::Test {
+    varnel::test::TempDir home;
+    FakeDialogs dialogs;
+    QStringList opened;  // what went to the desktop's opener
+    std::unique_ptr<Tfm_main> main;
+    std::unique_ptr<StandInEditor> editor;
+    std::unique_ptr<Tfm_dir> chooser;
+    std::unique_ptr<Tfm_about> about;
+    std::unique_ptr<QWidget> settingsDialog;
+
+    MainWindowFixture() {
+        ::setenv("HOME", home.path().c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+        std::filesystem::create_directories(home / "src");
+    }
+    ~MainWindowFixture() override {
+        if (main) {
+            main->close();
+        }
+    }
+
+    // Makes the windows; `before` runs before the main window is shown.
+    void open(const std::function<void(Tfm_main&)>& before = {}) {
+        main = std::make_unique<Tfm_main>(std::make_unique<FileSettingsStore>(), dialogs);
+        editor = std::make_unique<StandInEditor>(main.get());
+        chooser = std::make_unique<Tfm_dir>(main.get());
+        about = std::make_unique<Tfm_about>(main.get());
+        settingsDialog = std::make_unique<QWidget>(main.get(), Qt::Window);
+        main->setTagEditor(editor.get());
+        main->setFolderChooser(chooser.get());
+        main->setAboutBox(about.get());
+        main->setSettingsDialog(settingsDialog.get());
+        main->openExternal = [this](const QString& target) {
+            opened << target;
+            return true;
+        };
+        if (before) {
+            before(*main);
+        }
+        main->show();
+        QCoreApplication::processEvents();
+        if (main->plainFace()) {
+            // The build has no skin yet: the window stands in without it.
+            dialogs.errors.clear();
+        }
+    }
+
+    std::filesystem::path settingsFile() const { return home / "config" / "Varnel" / "Varnel.ini"; }
+    QString path(const std::string& name) const {
+        return QString::fromStdString((home / name).string());
+    }
+    // A WAV tone in the sources folder.
+    QString tone(const std::string& name, double seconds = 1.0) {
+        varnel::test::writeToneWav(home / "src" / name, 44100, 2, seconds);
+        return path("src/" + name);
+    }
+    void addFiles(const QStringList& files) {
+        dialogs.filesToOpen = files;
+        main->AddFiles();
+        dialogs.filesToOpen.clear();
+    }
+    // Runs `during` inside the batch, at its first look at the event queue.
+    void convertWith(const std::function<void()>& during) {
+        QTimer::singleShot(0, main.get(), during);
+        main->ConvertAll();
+    }
+    // Shows the folder chooser from the command and picks `folder` with Ok
+    // (or Cancel when folder is empty).
+    void pickInChooser(const QString& command, const QString& folder) {
+        QTimer::singleShot(0, chooser.get(), [this, folder] {
+            if (!chooser->isVisible()) {
+                return;
+            }
+            if (folder.isEmpty()) {
+                chooser->cancelButton()->click();
+                return;
+            }
+            chooser->selectPath(folder);
+            chooser->okButton()->click();
+        });
+        main->dispatch(command);
+    }
+};
+
+}  // namespace varnel::gui::test

@@ -1,0 +1,269 @@
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+#include "MainWindowFixture.h"
+#include "main/JobListView.h"
+
+namespace fs = std::filesystem;
+
+namespace varnel::gui::test {
+namespace {
+
+QStringList statuses(Tfm_main& main) {
+    QStringList list;
+    for (int i = 0; i < main.session().jobs().count(); ++i) {
+        list << QString::fromStdString(main.session().jobs().row(i).status);
+    }
+    return list;
+}
+
+using MainWindow = MainWindowFixture;
+
+TEST_F(MainWindow, StartsWithDefaultsWhenThereIsNoSettingsFile) {
+    open();
+    EXPECT_EQ(main->windowTitle(), "Varnel V1.01");
+    EXPECT_EQ(main->outputFolder(), path("Music"));
+    EXPECT_EQ(main->ed_dir->text(), path("Music"));
+    const FadeSettings& fades = main->session().converter().fades();
+    EXPECT_FALSE(fades.fadeIn);
+    EXPECT_FALSE(fades.fadeOut);
+    EXPECT_EQ(fades.fadeInSeconds, 17);
+    EXPECT_EQ(fades.fadeOutSeconds, 17);
+    EXPECT_FALSE(fs::exists(settingsFile())) << "starting writes nothing";
+
+    QStringList formats;
+    for (int i = 0; i < main->scmb->count(); ++i) {
+        formats << main->scmb->itemText(i);
+    }
+    EXPECT_EQ(formats, (QStringList{"MP3", "WAV", "WMA", "OGG", "RM"}));
+    EXPECT_EQ(main->scmb->currentIndex(), 0);
+
+    const QList<int> widths = {112, 122, 68, 68, 70};
+    const QStringList headers = {"File Title", "File Path", "Time", "Size", "Status"};
+    for (int column = 0; column < 5; ++column) {
+        EXPECT_EQ(main->lv->model()->headerData(column, Qt::Horizontal).toString(),
+                  headers[column]);
+        EXPECT_EQ(main->lv->columnWidth(column), widths[column]);
+    }
+    EXPECT_EQ(main->lv->geometry(), QRect(14, 100, 444, 201));
+    EXPECT_TRUE(main->lv->showGrid());
+    EXPECT_FALSE(main->lv->horizontalHeader()->sectionsClickable());
+    EXPECT_EQ(main->lv->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(main->progressWidth(), 0);
+}
+
+TEST_F(MainWindow, ProgressBarWidthFollowsTheValueOnlyDuringABatch) {
+    open();
+    addFiles({tone("a.wav")});
+    main->ShowProgress(5000);
+    EXPECT_EQ(main->progressWidth(), 0) << "no batch: an empty bar";
+    struct Case {
+        int value;
+        int width;
+    };
+    const Case cases[] = {{5000, 219}, {20000, 437}, {10000, 437}, {0, 0},
+                          {1, 0},      {12, 1},      {-40, 0},     {9989, 437}};
+    convertWith([&] {
+        for (const Case& c : cases) {
+            main->ShowProgress(c.value);
+            EXPECT_EQ(main->progressWidth(), c.width) << c.value;
+        }
+        main->StopConverting();
+    });
+    EXPECT_EQ(main->progressWidth(), 0) << "the end of a batch empties the bar";
+}
+
+TEST_F(MainWindow, BatchConvertsIntoTheChosenFolderNotTheTypedOne) {
+    open();
+    fs::create_directories(home / "chosen");
+    pickInChooser("b_dir", path("chosen"));
+    EXPECT_EQ(main->ed_dir->text(), path("chosen"));
+    EXPECT_NE(varnel::test::readFile(settingsFile()).find("Path=" + (home / "chosen").string()),
+              std::string::npos);
+
+    // What the user types into the box is shown, never used.
+    main->ed_dir->clear();
+    QTest::keyClicks(main->ed_dir, path("typed"));
+    addFiles({tone("one.wav"), tone("two.wav"), tone("three.wav")});
+    QStringList rowTexts;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout,
+                     [&] { rowTexts << main->lb_progress->text().section(' ', 0, 2); });
+    sampler.start(5);
+    main->dispatch("b_Convert");
+    sampler.stop();
+
+    EXPECT_EQ(statuses(*main), (QStringList{"Finish", "Finish", "Finish"}));
+    for (const char* name : {"one.mp3", "two.mp3", "three.mp3"}) {
+        const fs::path output = home / "chosen" / name;
+        ASSERT_TRUE(fs::exists(output)) << name;
+        EXPECT_EQ(varnel::test::probe(output)["codec_name"], "mp3") << name;
+    }
+    EXPECT_FALSE(fs::exists(home / "typed"));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+    EXPECT_TRUE(rowTexts.contains("1 of 3")) << rowTexts.join('|').toStdString();
+    EXPECT_TRUE(rowTexts.contains("3 of 3")) << rowTexts.join('|').toStdString();
+    EXPECT_EQ(main->lb_progress->text(), "");
+}
+
+TEST_F(MainWindow, ClosingDuringABatchStopsItAndWritesTheFades) {
+    open();
+    addFiles({tone("a.wav", 3.0), tone("b.wav")});
+    main->session().converter().setOutputFolder((home / "out").string());
+    convertWith([&] {
+        FadeSettings& fades = main->session().converter().fades();
+        fades.fadeIn = true;
+        fades.fadeOutSeconds = 5;
+        main->close();
+        EXPECT_FALSE(main->converting());
+    });
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(dialogs.questions.isEmpty()) << "closing asks nothing";
+    EXPECT_EQ(statuses(*main).last(), "Unconvert") << "the batch stopped";
+    const std::string ini = varnel::test::readFile(settingsFile());
+    for (const char* line : {"In=1", "Out=0", "Intime=17", "Outtime=5"}) {
+        EXPECT_NE(ini.find(line), std::string::npos) << line << " in\n" << ini;
+    }
+}
+
+TEST_F(MainWindow, AddFilesAndFoldersThroughTheDialogs) {
+    open();
+    varnel::test::writeFile(home / "src" / "broken.mp3", "not audio at all");
+    varnel::test::writeFile(home / "src" / "empty.wav", "");
+    addFiles({tone("a.wav"), path("src/broken.mp3"), path("src/empty.wav"), tone("b.wav")});
+    EXPECT_EQ(dialogs.filtersShown.size(), 9);
+    EXPECT_TRUE(dialogs.filtersShown.first().startsWith("All Supported Files (*.mp3 *.wav"));
+    EXPECT_EQ(main->session().jobs().count(), 2);
+    // One box names every file that could not be taken.
+    ASSERT_EQ(dialogs.informations.size(), 1);
+    EXPECT_TRUE(dialogs.informations.first().contains("broken.mp3 this File is not supported."));
+    EXPECT_TRUE(dialogs.informations.first().contains("empty.wav this File is not supported."));
+
+    // Cancelled dialogs add nothing.
+    addFiles({});
+    pickInChooser("AddFolder", "");
+    QMetaObject::invokeMethod(
+        main.get(), [&] {}, Qt::DirectConnection);
+    EXPECT_EQ(main->session().jobs().count(), 2);
+
+    fs::create_directories(home / "folder");
+    varnel::test::writeToneWav(home / "folder" / "x.wav", 44100, 1, 0.5);
+    varnel::test::writeToneWav(home / "folder" / "y.WAV", 44100, 1, 0.5);
+    varnel::test::writeFile(home / "folder" / "notes.txt", "text");
+    QString caption;
+    QTimer::singleShot(0, chooser.get(), [&] {
+        caption = chooser->windowTitle();
+        chooser->selectPath(path("folder"));
+        chooser->okButton()->click();
+    });
+    main->AddFolder();
+    EXPECT_EQ(caption, "Add File Directory");
+    EXPECT_EQ(main->session().jobs().count(), 4);
+    EXPECT_EQ(main->outputFolder(), path("Music")) << "adding mode stores no output folder";
+    EXPECT_FALSE(fs::exists(settingsFile()));
+}
+
+TEST_F(MainWindow, ClearAsksAndOnlyYesClears) {
+    open();
+    main->ClearList();
+    EXPECT_TRUE(dialogs.questions.isEmpty()) << "an empty list asks nothing";
+    addFiles({tone("a.wav"), tone("b.wav")});
+    dialogs.answerYes = false;
+    main->dispatch("b_Clear");
+    EXPECT_EQ(main->session().jobs().count(), 2);
+    dialogs.answerYes = true;
+    main->dispatch("b_Clear");
+    EXPECT_EQ(main->session().jobs().count(), 0);
+    EXPECT_EQ(main->lv->model()->rowCount(), 0);
+    ASSERT_EQ(dialogs.questions.size(), 2);
+    EXPECT_EQ(
+        dialogs.questions.first(),
+        "Are you sure to remove all the files from filelist?\nNot delete from your computer.");
+    EXPECT_TRUE(fs::exists(home / "src" / "a.wav")) << "files on disk stay";
+}
+
+TEST_F(MainWindow, DroppedFilesAndFoldersAreAddedAndDeleteRemovesSelectedRows) {
+    open();
+    fs::create_directories(home / "dropped");
+    varnel::test::writeToneWav(home / "dropped" / "z.wav", 44100, 1, 0.5);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(tone("a.wav")), QUrl::fromLocalFile(tone("b.wav")),
+                  QUrl::fromLocalFile(path("dropped")), QUrl("https://example.org/x.mp3")});
+    QWidget* target = main->lv->viewport();
+    const QPoint at(40, 40);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_EQ(main->session().jobs().count(), 3);
+    EXPECT_EQ(main->session().jobs().row(2).caption, "z.wav");
+
+    // Text alone is not something to add.
+    QMimeData text;
+    text.setText("hello");
+    QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    main->lv->selectRow(0);
+    main->lv->selectionModel()->select(main->lv->model()->index(2, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keyClick(main->lv, Qt::Key_Delete);
+    ASSERT_EQ(main->session().jobs().count(), 1);
+    EXPECT_EQ(main->session().jobs().row(0).caption, "b.wav");
+    EXPECT_EQ(main->lv->model()->index(0, 0).data().toString(), "b.wav");
+}
+
+TEST_F(MainWindow, AFailedRowReadsFailedAndTheBoxNamesTheFile) {
+    open();
+    const QString gone = tone("gone.wav");
+    addFiles({tone("a.wav"), gone});
+    fs::remove(gone.toStdString());
+    main->session().converter().setOutputFolder((home / "out").string());
+    main->ConvertAll();
+    EXPECT_EQ(statuses(*main), (QStringList{"Finish", "Failed"}));
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors.first().contains(gone)) << dialogs.errors.first().toStdString();
+    EXPECT_FALSE(main->converting());
+    EXPECT_EQ(main->progressWidth(), 0);
+}
+
+TEST_F(MainWindow, WithoutItsSkinTheWindowOpensWithPlainButtons) {
+    open([&](Tfm_main& window) { window.setSkinFile(path("nowhere/mp3enc.dll")); });
+    QTRY_COMPARE(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors.first().contains(path("nowhere/mp3enc.dll")))
+        << dialogs.errors.first().toStdString();
+    EXPECT_TRUE(main->plainFace());
+    EXPECT_TRUE(main->isVisible());
+    for (const char* name : {"file", "Action", "Settings", "Help", "b_Add", "b_Remove", "b_Clear",
+                             "b_id3", "b_Convert", "b_Stop", "b_dir", "b_Open", "Helpp"}) {
+        auto* button = main->findChild<QPushButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->isVisible()) << name;
+        EXPECT_FALSE(button->geometry().intersects(main->lv->geometry())) << name;
+    }
+    main->findChild<QPushButton*>("b_Add")->click();
+    EXPECT_EQ(dialogs.openCount, 1);
+    main->findChild<QPushButton*>("b_Open")->click();
+    EXPECT_EQ(opened, QStringList{main->outputFolder()});
+
+    addFiles({tone("a.wav", 2.0)});
+    main->session().converter().setOutputFolder((home / "out").string());
+    convertWith([&] {
+        main->ShowProgress(5000);
+        EXPECT_EQ(main->progressWidth(), 219);
+        EXPECT_EQ(main->findChild<QWidget*>("pb")->width(), 219);
+    });
+    EXPECT_EQ(statuses(*main), QStringList{"Finish"});
+}
+
+}  // namespace
+}  // namespace varnel::gui::test

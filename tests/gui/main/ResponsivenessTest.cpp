@@ -1,0 +1,54 @@
+// How long the window goes without handling its events while a batch runs.
+// bench/gui-responsiveness prints the figure; the test itself only catches a
+// window that freezes outright.
+#include <QElapsedTimer>
+#include <cstdio>
+
+#include "MainWindowFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace varnel::gui::test {
+namespace {
+
+using Responsiveness = MainWindowFixture;
+
+TEST_F(Responsiveness, TimerKeepsTickingDuringAThreeFileBatch) {
+    open();
+    const double seconds = std::getenv("VARNEL_BENCH") != nullptr ? 60.0 : 8.0;
+    addFiles({tone("one.wav", seconds), tone("two.wav", seconds), tone("three.wav", seconds)});
+    main->session().converter().setOutputFolder((home / "out").string());
+    main->scmb->setCurrentIndex(0);  // MP3: the slowest encoder per block
+
+    QElapsedTimer clock;
+    qint64 last = -1;
+    qint64 longest = 0;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (last >= 0) {
+            longest = std::max(longest, now - last);
+        }
+        last = now;
+        ++ticks;
+    });
+    ticker.start(10);
+    clock.start();
+    main->ConvertAll();
+    const qint64 total = clock.elapsed();
+    ticker.stop();
+
+    for (const char* name : {"one.mp3", "two.mp3", "three.mp3"}) {
+        EXPECT_TRUE(fs::exists(home / "out" / name)) << name;
+    }
+    std::printf(
+        "gui-responsiveness: 3 files of %.0f s to MP3 in %lld ms, %d timer ticks, "
+        "longest gap between ticks %lld ms (target < 100 ms)\n",
+        seconds, static_cast<long long>(total), ticks, static_cast<long long>(longest));
+    EXPECT_GT(ticks, 3);
+    EXPECT_LT(longest, 1000) << "the window froze during the batch";
+}
+
+}  // namespace
+}  // namespace varnel::gui::test

@@ -1,0 +1,112 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+
+#include "MainWindowFixture.h"
+#include "main/JobListView.h"
+#include "settings/Tfm_set.h"
+#include "tags/Tfm_id3.h"
+
+namespace varnel::gui::test {
+namespace {
+
+using SkinAndDialogs = MainWindowFixture;
+
+// Clicks the window where the skin has the named object.
+bool clickSkinObject(Tfm_main& main, const QString& name) {
+    SkinForm* form = main.Skin1->GetFormObject(&main);
+    SkinObject* object = form ? form->FindObject(name) : nullptr;
+    if (object == nullptr) {
+        return false;
+    }
+    const SkinRect r = object->GetRect();
+    const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    QWidget* target = main.childAt(centre);
+    if (target == nullptr) {
+        target = &main;
+    }
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(&main, centre));
+    return true;
+}
+
+TEST_F(SkinAndDialogs, ClicksOnTheSkinReachTheCommandTable) {
+    open();
+    if (main->plainFace()) {
+        GTEST_SKIP() << "the build has no default skin";
+    }
+    ASSERT_TRUE(clickSkinObject(*main, "b_Add"));
+    EXPECT_EQ(dialogs.openCount, 1);
+    ASSERT_TRUE(clickSkinObject(*main, "Help"));
+    EXPECT_TRUE(main->p_help->isVisible());
+    main->p_help->hide();
+    ASSERT_TRUE(clickSkinObject(*main, "b_Open"));
+    EXPECT_EQ(opened, QStringList{main->outputFolder()});
+    // The controls sit where the skin keeps room for them.
+    SkinForm* form = main->Skin1->GetFormObject(main.get());
+    for (QWidget* control : {static_cast<QWidget*>(main->lv), static_cast<QWidget*>(main->scmb),
+                             static_cast<QWidget*>(main->ed_dir)}) {
+        SkinObject* slot = form->FindObject(control->objectName());
+        ASSERT_NE(slot, nullptr) << control->objectName().toStdString();
+        const SkinRect r = slot->GetRect();
+        EXPECT_EQ(control->geometry(), QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    }
+}
+
+TEST_F(SkinAndDialogs, TheRealSettingsDialogAndTagEditorOpen) {
+    std::unique_ptr<Tfm_id3> tags;
+    std::unique_ptr<Tfm_set> settings;
+    open([&](Tfm_main& window) {
+        ConversionSession& session = window.session();
+        tags = std::make_unique<Tfm_id3>(session.jobs(), &window);
+        settings = std::make_unique<Tfm_set>(session.settings(), session.converter().fades(),
+                                             dialogs, &window);
+        window.setTagEditor(tags.get());
+        window.setSettingsDialog(settings.get());
+    });
+    // The RealMedia codec list came from the video component at start-up.
+    auto* codecs = settings->findChild<QComboBox*>("cmbRMCodecs");
+    ASSERT_NE(codecs, nullptr);
+    EXPECT_EQ(codecs->count(), main->session().videoFile().CodecCount());
+    EXPECT_GT(codecs->count(), 0);
+
+    main->dispatch("Settings");
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the settings do not block";
+    settings->close();
+
+    addFiles({tone("a.wav")});
+    bool editorShown = false;
+    QTimer::singleShot(0, tags.get(), [&] {
+        editorShown = tags->isVisible() && QApplication::activeModalWidget() == tags.get();
+        tags->reject();
+    });
+    main->dispatch("b_id3");
+    EXPECT_TRUE(editorShown);
+}
+
+TEST_F(SkinAndDialogs, FilesHandedOverWaitForAModalDialogToClose) {
+    open();
+    const QString file = tone("late.wav");
+    int rowsWhileModal = -1;
+    QDialog modal(main.get());
+    QTimer::singleShot(0, &modal, [&] {
+        main->handOver({file});
+        QTest::qWait(300);
+        rowsWhileModal = main->session().jobs().count();
+        modal.reject();
+    });
+    modal.exec();
+    EXPECT_EQ(rowsWhileModal, 0);
+    QTRY_COMPARE(main->session().jobs().count(), 1);
+    // A file handed over during a batch is refused like any add then.
+    main->session().converter().setOutputFolder((home / "out").string());
+    convertWith([&] {
+        dialogs.informations.clear();
+        main->handOver({file});
+        EXPECT_EQ(dialogs.informations, QStringList{"Please stop converting first!"});
+    });
+    EXPECT_EQ(main->session().jobs().count(), 1);
+}
+
+}  // namespace
+}  // namespace varnel::gui::test

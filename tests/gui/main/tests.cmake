@@ -1,0 +1,12 @@
+varnel_add_test(test_gui_main gui/main LIBS varnel_gui varnel_core Qt6::Test GUI)
+# The window under test finds its skin and help page in the build tree.
+add_dependencies(test_gui_main varnel_default_skin varnel_data)
+if(TARGET varnel)
+    add_test(NAME gui_main_x11_smoke
+        COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/gui/main/x11-smoke" "$<TARGET_FILE:varnel>"
+                "${PROJECT_BINARY_DIR}/tests/x11-smoke")
+    set_tests_properties(gui_main_x11_smoke PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+    add_test(NAME gui_main_install_layout
+        COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/gui/main/install-layout" "${PROJECT_BINARY_DIR}")
+    set_tests_properties(gui_main_install_layout PROPERTIES TIMEOUT 120)
+endif()
