@@ -265,6 +265,7 @@ void Tfm_main::ConvertAll() {
         batchProgress_.stop();
         updateProgressText();
         emit convertingChanged(false);
+        showPendingWarnings();
     }
 }
 

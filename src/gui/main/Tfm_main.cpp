@@ -58,6 +58,7 @@ Tfm_main::Tfm_main(std::unique_ptr<SettingsStore> settings, UserDialogs& dialogs
                                  [this](const std::string& text) { inform(text); },
                                  [this](int value) { ShowProgress(value); },
                                  nullptr,
+                                 [this](const std::string& text) { warn(text); },
                              });
 
     const std::filesystem::path data = dataFolder();
@@ -354,6 +355,22 @@ void Tfm_main::inform(const std::string& text) {
         return;
     }
     dialogs_.information(this, QString::fromStdString(text));
+}
+
+void Tfm_main::warn(const std::string& text) {
+    pendingWarnings_.append(QString::fromStdString(text));
+    if (!converting()) {
+        showPendingWarnings();
+    }
+}
+
+void Tfm_main::showPendingWarnings() {
+    if (pendingWarnings_.isEmpty()) {
+        return;
+    }
+    const QString text = pendingWarnings_.join(QLatin1Char('\n'));
+    pendingWarnings_.clear();
+    dialogs_.information(this, text);
 }
 
 void Tfm_main::showError(const QString& text) {

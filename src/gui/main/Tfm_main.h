@@ -125,6 +125,10 @@ private:
     // Runs an add, showing one box for all the files it could not take.
     void runAdd(const std::function<void()>& add);
     void inform(const std::string& text);
+    // A stored setting the run could not use as it is: shown at once when idle,
+    // after the batch when one runs, so a box never holds the batch up.
+    void warn(const std::string& text);
+    void showPendingWarnings();
     void showError(const QString& text);
     void batchRowChanged(int row, const QString& status);
     void updateProgressText();
@@ -154,6 +158,7 @@ private:
 
     // While an add runs: the messages about files it could not take.
     QStringList* collected_ = nullptr;
+    QStringList pendingWarnings_;
     BatchProgress batchProgress_;
     int lastProgress_ = 0;
     QString lastAddFolder_;

@@ -141,7 +141,8 @@ TEST_F(MainWindow, AddFilesAndFoldersThroughTheDialogs) {
     // One box names every file that could not be taken.
     ASSERT_EQ(dialogs.informations.size(), 1);
     EXPECT_TRUE(dialogs.informations.first().contains("broken.mp3 this File is not supported."));
-    EXPECT_TRUE(dialogs.informations.first().contains("empty.wav this File is not supported."));
+    EXPECT_TRUE(dialogs.informations.first().contains("empty.wav: the file is empty"))
+        << dialogs.informations.first().toStdString();
 
     // Cancelled dialogs add nothing.
     addFiles({});
@@ -263,6 +264,24 @@ TEST_F(MainWindow, WithoutItsSkinTheWindowOpensWithPlainButtons) {
         EXPECT_EQ(main->findChild<QWidget*>("pb")->width(), 219);
     });
     EXPECT_EQ(statuses(*main), QStringList{"Finish"});
+}
+
+TEST_F(MainWindow, ASettingTheBatchCannotUseIsReportedOnceAfterTheBatch) {
+    fs::create_directories(settingsFile().parent_path());
+    varnel::test::writeFile(settingsFile(),
+                            "[Main]\nPath=" + (home / "out").string() + "\n[mp3]\nbitrate=99999\n");
+    open();
+    addFiles({tone("one.wav"), tone("two.wav")});
+    dialogs.informations.clear();
+    int shownDuringTheBatch = -1;
+    convertWith([&] { shownDuringTheBatch = int(dialogs.informations.size()); });
+
+    EXPECT_EQ(shownDuringTheBatch, 0);
+    EXPECT_EQ(statuses(*main), (QStringList{"Finish", "Finish"}));
+    ASSERT_EQ(dialogs.informations.size(), 1) << dialogs.informations.join('\n').toStdString();
+    EXPECT_TRUE(dialogs.informations.front().contains("bitrate = 99999"));
+    EXPECT_TRUE(
+        dialogs.informations.front().contains(QString::fromStdString(settingsFile().string())));
 }
 
 }  // namespace
