@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 #include "TestSupport.h"
 
@@ -127,4 +128,38 @@ TEST(ConvertCommand, VideoSoundTracksAndRealMedia) {
     EXPECT_NE(r.out.find("1  RealAudio 1.0"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("47  WMA9 44KHz, Stereo, Lossless"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("35  WMA9 8KHz,  12Kbps, Stereo, CBR"), std::string::npos) << r.out;
+}
+
+TEST(ConvertCommand, SourcesKeepEveryByte) {
+    // Reading a source (its tags among it) must never write to it, in any format pair.
+    TempDir home;
+    const fs::path folder = home / "sources";
+    fs::create_directories(folder);
+    const std::vector<std::string> tags = {"-metadata",   "title=Song", "-metadata",
+                                           "artist=Band", "-metadata",  "date=1999"};
+    auto withTags = [&tags](std::vector<std::string> codec) {
+        codec.insert(codec.end(), tags.begin(), tags.end());
+        return codec;
+    };
+    writeToneWav(folder / "plain.wav", 44100, 2, 1.0);
+    ffmpegTone(folder / "tagged.mp3", 1.0, withTags({"-c:a", "libmp3lame", "-id3v2_version", "3"}));
+    ffmpegTone(folder / "tagged.ogg", 1.0, withTags({"-c:a", "libvorbis"}));
+    ffmpegTone(folder / "tagged.wma", 1.0, withTags({"-c:a", "wmav2"}));
+    ffmpegVideo(folder / "clip.avi", 1.0, {"-c:v", "mpeg4", "-c:a", "libmp3lame"});
+
+    std::map<fs::path, std::string> before;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        before[entry.path()] = readFile(entry.path());
+    }
+    for (const std::string to : {"mp3", "wav", "wma", "ogg", "rm"}) {
+        SCOPED_TRACE(to);
+        const CommandResult r =
+            cli({"convert", "--to", to, "--out", (home / ("out-" + to)).string(), folder.string()},
+                home);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        for (const auto& [file, bytes] : before) {
+            EXPECT_TRUE(readFile(file) == bytes) << file << " changed";
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 5);
 }
