@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -135,6 +137,59 @@ void writeToneWav(const fs::path& file, int sampleRate, int channels, double sec
         }
     }
     writeFile(file, out);
+}
+
+void writePcmWav(const fs::path& file, int sampleRate, int channels, int bitsPerSample,
+                 const std::string& data) {
+    const int blockAlign = channels * bitsPerSample / 8;
+    const auto dataSize = static_cast<std::uint32_t>(data.size());
+    std::string out = "RIFF";
+    putLe(out, 36 + dataSize + dataSize % 2, 4);
+    out += "WAVEfmt ";
+    putLe(out, 16, 4);
+    putLe(out, 1, 2);
+    putLe(out, static_cast<std::uint32_t>(channels), 2);
+    putLe(out, static_cast<std::uint32_t>(sampleRate), 4);
+    putLe(out, static_cast<std::uint32_t>(sampleRate * blockAlign), 4);
+    putLe(out, static_cast<std::uint32_t>(blockAlign), 2);
+    putLe(out, static_cast<std::uint32_t>(bitsPerSample), 2);
+    out += "data";
+    putLe(out, dataSize, 4);
+    out += data;
+    if (dataSize % 2 != 0) {
+        out.push_back('\0');
+    }
+    writeFile(file, out);
+}
+
+std::string pcmValueSweep(int bitsPerSample) {
+    const int bytes = bitsPerSample / 8;
+    const std::int64_t lowest = -(std::int64_t{1} << (bitsPerSample - 1));
+    const std::int64_t highest = -lowest - 1;
+    // 8 and 16 bits: every value; wider: about 65536 values, the ends and zero among them.
+    const std::int64_t step = bitsPerSample <= 16 ? 1 : (highest - lowest) / 65535;
+    std::vector<std::int64_t> values;
+    for (std::int64_t v = lowest; v < highest; v += step) {
+        values.push_back(v);
+    }
+    values.push_back(highest);
+    values.push_back(0);
+    std::string out;
+    for (std::int64_t v : values) {
+        const std::int64_t stored = bytes == 1 ? v + 128 : v;
+        putLe(out, static_cast<std::uint32_t>(stored), bytes);
+    }
+    return out;
+}
+
+std::string pcmDataWithPython(const fs::path& file) {
+    const CommandResult r = run({"python3", "-c",
+                                 "import sys, wave\n"
+                                 "w = wave.open(sys.argv[1], 'rb')\n"
+                                 "sys.stdout.buffer.write(w.readframes(w.getnframes()))\n",
+                                 file.string()});
+    EXPECT_EQ(r.exitCode, 0) << file << ": " << r.err;
+    return r.out;
 }
 
 namespace {

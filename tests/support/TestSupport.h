@@ -38,6 +38,21 @@ CommandResult run(const std::vector<std::string>& argv);
 void writeToneWav(const std::filesystem::path& file, int sampleRate, int channels, double seconds,
                   int bitsPerSample = 16);
 
+// Writes a PCM WAV file around sample bytes given as they are stored
+// (little-endian, 8-bit unsigned), for tests that need exact sample values.
+void writePcmWav(const std::filesystem::path& file, int sampleRate, int channels, int bitsPerSample,
+                 const std::string& data);
+
+// Every sample value of a width, once, from the lowest to the highest, as
+// stored in a WAV file; for 24 and 32 bits a spread of values that includes
+// both ends of the range and zero.
+std::string pcmValueSweep(int bitsPerSample);
+
+// The sample bytes of a WAV file as Python's wave module reads them, so that
+// an output is judged by a reader none of us wrote. Fails the test when
+// Python refuses the file.
+std::string pcmDataWithPython(const std::filesystem::path& file);
+
 // Makes a file with ffmpeg from a generated tone: `ffmpeg -f lavfi -i sine... args... file`.
 void ffmpegTone(const std::filesystem::path& file, double seconds,
                 const std::vector<std::string>& outputArgs, int sampleRate = 44100,

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/OutputFormats.h"
+
 namespace varnel::cli {
 
 struct CommonOptions {
@@ -11,7 +13,7 @@ struct CommonOptions {
 };
 
 struct ConvertOptions {
-    std::string format = "mp3";
+    std::string format{kOutputFormats[kFormatMp3].name};
     std::string outputFolder;   // empty: the stored output folder
     std::optional<int> fadeIn;  // seconds; unset: the stored fade setting
     std::optional<int> fadeOut;

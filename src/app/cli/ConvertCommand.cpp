@@ -7,6 +7,7 @@
 #include "cli/Commands.h"
 #include "cli/Progress.h"
 #include "cli/Session.h"
+#include "convert/OutputFormats.h"
 #include "joblist/JobTexts.h"
 
 namespace varnel::cli {
@@ -16,17 +17,6 @@ std::atomic<bool> interrupted{false};
 
 extern "C" void onInterrupt(int) {
     interrupted = true;
-}
-
-int formatIndex(std::string format) {
-    std::transform(format.begin(), format.end(), format.begin(), ::tolower);
-    const char* names[] = {"mp3", "wav", "wma", "ogg", "rm"};
-    for (int i = 0; i < 5; ++i) {
-        if (format == names[i]) {
-            return i;
-        }
-    }
-    throw Error("Unknown output format: " + format);
 }
 
 // Follows the rows so that progress can name the one being converted.
@@ -49,7 +39,7 @@ private:
 }  // namespace
 
 int runConvert(const CommonOptions& common, const ConvertOptions& options) {
-    const int format = formatIndex(options.format);
+    const int format = outputFormatNamed(options.format).index;
     Progress progress;
     int unsupported = 0;
     std::map<int, std::string> outputs;

@@ -1,10 +1,13 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "base/Error.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
+#include "convert/OutputFormats.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Varnel: batch conversion between RM/MP3/WAV/WMA/OGG files", "varnel-cli"};
@@ -15,11 +18,15 @@ int main(int argc, char** argv) {
                    "Settings file to use instead of ~/.config/Varnel/Varnel.ini");
 
     varnel::cli::ConvertOptions convertOptions;
+    std::vector<std::string> formatNames;
+    for (const auto& format : varnel::kOutputFormats) {
+        formatNames.emplace_back(format.name);
+    }
     CLI::App* convert = app.add_subcommand(
         "convert", "Convert files and folders into one output format, as one batch");
     convert->add_option("--to", convertOptions.format, "Output format")
-        ->check(CLI::IsMember({"mp3", "wav", "wma", "ogg", "rm"}, CLI::ignore_case))
-        ->default_str("mp3");
+        ->check(CLI::IsMember(formatNames, CLI::ignore_case))
+        ->default_str(convertOptions.format);
     convert->add_option("--out", convertOptions.outputFolder,
                         "Output folder (default: the stored output folder)");
     convert->add_option("--fade-in", convertOptions.fadeIn, "Fade in over SEC seconds (1-20)")

@@ -222,14 +222,13 @@ bool BatchConverter::openSource(const std::string& source, int row) {
 }
 
 void BatchConverter::ConvertAudioFile(const std::string& source, int row) {
-    static const char* const extensions[] = {".mp3", ".wav", ".wma", ".ogg"};
     IAudioFile2& reader = *services_.reader;
     IAudioFile2& writer = *services_.writer;
 
     if (!openSource(source, row)) {
         return;
     }
-    const std::string extension = extensions[std::clamp(outputFormat_, 0, 3)];
+    const std::string extension(kOutputFormats[std::clamp(outputFormat_, 0, 3)].extension);
     services_.applyEncoderSettings(outputFormat_);
     outputFile_ = ChooseOutputFile(row, extension);
     writer.SetInputFormat(reader.SampleRate(), reader.Channels());

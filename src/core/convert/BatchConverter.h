@@ -11,6 +11,7 @@
 #include "base/Pump.h"
 #include "base/SampleBlock.h"
 #include "convert/FadeSettings.h"
+#include "convert/OutputFormats.h"
 #include "joblist/AudioFileinfo.h"
 
 namespace varnel {
@@ -23,15 +24,6 @@ class IAudioTransform2;
 class IVideoFile;
 class IVideoEdit;
 class JobList;
-
-// Output format index: the item of the format list.
-enum OutputFormatIndex {
-    kFormatMp3 = 0,
-    kFormatWav = 1,
-    kFormatWma = 2,
-    kFormatOgg = 3,
-    kFormatRm = 4
-};
 
 // The components and program services a batch drives.
 struct BatchServices {

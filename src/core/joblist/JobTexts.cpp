@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 
 namespace varnel {
@@ -66,13 +65,6 @@ std::string sizeText(std::uintmax_t bytes) {
         std::snprintf(text, sizeof text, "%.2f", mebibytes);
     }
     return std::string(text) + "MB";
-}
-
-std::string lowerExtension(const std::filesystem::path& file) {
-    std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
 }
 
 namespace {

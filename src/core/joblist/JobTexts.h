@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "base/Extension.h"
 
 namespace varnel {
 
@@ -35,9 +36,6 @@ std::string captionForTitle(std::string_view title);
 
 // Size in mebibytes with two decimals and "MB": 3,690,987 bytes read 3.52MB.
 std::string sizeText(std::uintmax_t bytes);
-
-// The extension with its dot, in lower case ("" when there is none).
-std::string lowerExtension(const std::filesystem::path& file);
 
 // Files the audio reader measures; every other extension is a video source.
 bool isAudioExtension(std::string_view lowerExt);

@@ -40,6 +40,10 @@ bool isFileSystemError(int error) {
         case AVERROR(EIO):
         case AVERROR(ENOTDIR):
         case AVERROR(ENAMETOOLONG):
+        case AVERROR(ENOSPC):
+        case AVERROR(EDQUOT):
+        case AVERROR(EFBIG):
+        case AVERROR(EROFS):
             return true;
         default:
             return false;
@@ -47,7 +51,13 @@ bool isFileSystemError(int error) {
 }
 
 void raise(const std::string& action, const std::filesystem::path& file, int error) {
-    const std::string message = describe(action, file, errorText(error));
+    raise(action, file, std::string(), error);
+}
+
+void raise(const std::string& action, const std::filesystem::path& file, const std::string& step,
+           int error) {
+    const std::string cause = step.empty() ? errorText(error) : step + ": " + errorText(error);
+    const std::string message = describe(action, file, cause);
     if (isFileSystemError(error)) {
         throw FileError(message);
     }

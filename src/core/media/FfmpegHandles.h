@@ -54,12 +54,19 @@ FramePtr makeFrame();
 // The words for an AVERROR code, e.g. "Invalid data found when processing input".
 std::string errorText(int error);
 
-// Whether an AVERROR code comes from the file system rather than the data.
+// Whether an AVERROR code comes from the file system rather than the data:
+// a file that is missing, out of reach, unreadable, or a disk that is full or
+// read-only.
 bool isFileSystemError(int error);
 
 // Raises the error that suits an AVERROR code met while doing `action` on
 // `file`: FileError for a file system cause, MediaError for everything else.
+// "Cannot write /music/a.wma: No space left on device"
 [[noreturn]] void raise(const std::string& action, const std::filesystem::path& file, int error);
+// The same with the step that failed ahead of the cause:
+// "Cannot write /music/a.rm: cannot write the header: No space left on device"
+[[noreturn]] void raise(const std::string& action, const std::filesystem::path& file,
+                        const std::string& step, int error);
 
 // The step of encoding that failed, and its AVERROR code (0 when none did).
 struct EncodeResult {

@@ -13,6 +13,7 @@
 
 #include "base/Error.h"
 #include "base/Paths.h"
+#include "convert/OutputFormats.h"
 #include "dialogs/Tfm_about.h"
 #include "dialogs/Tfm_dir.h"
 #include "dialogs/UserDialogs.h"
@@ -96,7 +97,10 @@ void Tfm_main::buildControls() {
 
     scmb = new FormatComboBox(this);
     scmb->setObjectName("scmb");
-    scmb->addItems({"MP3", "WAV", "WMA", "OGG", "RM"});
+    for (const OutputFormatInfo& format : kOutputFormats) {
+        scmb->addItem(
+            QString::fromUtf8(format.text.data(), static_cast<qsizetype>(format.text.size())));
+    }
     scmb->setCurrentIndex(0);
     ed_dir = new FolderEdit(this);
     ed_dir->setObjectName("ed_dir");

@@ -7,10 +7,10 @@
 
 namespace varnel::media::ffmpeg {
 
-Input openInputFile(const std::filesystem::path& file) {
+Input openInputFile(const std::filesystem::path& file, const AVIOInterruptCB* interrupt) {
     Input input;
     input.file = file;
-    input.format = openFormatContext(file);
+    input.format = openFormatContext(file, interrupt);
     AVFormatContext* format = input.format.get();
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);

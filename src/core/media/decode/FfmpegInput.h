@@ -16,8 +16,10 @@ struct Input {
 };
 
 // Opens the container and chooses the audio stream; raises naming the file
-// when there is no audio stream or no decoder for it.
-Input openInputFile(const std::filesystem::path& file);
+// when there is no audio stream or no decoder for it. Opening ends within a
+// bounded time however the file is made (see openFormatContext); an
+// `interrupt` (may be null) that answers non-zero ends it and every later read.
+Input openInputFile(const std::filesystem::path& file, const AVIOInterruptCB* interrupt = nullptr);
 
 // The next packet of the chosen stream: 0, AVERROR_EOF at the end of the
 // input, or the demuxer's complaint about damaged data. Raises FileError when

@@ -1,8 +1,7 @@
-#include <algorithm>
-#include <cctype>
 #include <map>
 #include <string>
 
+#include "base/Extension.h"
 #include "media/AudioDecoder.h"
 #include "media/decode/DspDecoder.h"
 #include "media/decode/FfmpegDecoder.h"
@@ -12,13 +11,6 @@
 namespace varnel::media {
 
 namespace {
-
-std::string lowerExtension(const std::filesystem::path& file) {
-    std::string extension = file.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
 
 template <typename Decoder>
 std::unique_ptr<AudioDecoder> make(const std::filesystem::path& file) {

@@ -1,7 +1,6 @@
 #include "media/encode/WmaEncoder.h"
 
 #include <algorithm>
-#include <cerrno>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -43,12 +42,7 @@ void WmaEncoder::addSilence() {
 }
 
 void WmaEncoder::fail(const std::string& action, int error) const {
-    const std::string message = describe(action, target_, video::averrorText(error));
-    if (error == AVERROR(ENOSPC) || error == AVERROR(EIO) || error == AVERROR(EACCES) ||
-        error == AVERROR(ENOENT) || error == AVERROR(EROFS)) {
-        throw FileError(message);
-    }
-    throw MediaError(message);
+    ffmpeg::raise(action, target_, error);
 }
 
 void WmaEncoder::openOutputFile(const std::filesystem::path& file) {

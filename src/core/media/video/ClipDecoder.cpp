@@ -5,7 +5,6 @@ extern "C" {
 }
 
 #include "base/Error.h"
-#include "media/FfmpegSource.h"
 #include "media/video/RenderingCancelled.h"
 
 namespace fs = std::filesystem;
@@ -35,14 +34,14 @@ void ClipDecoder::checkCancel() const {
 
 void ClipDecoder::fail(const std::string& cause, int err) const {
     checkCancel();
-    throw MediaError(describe("Cannot read", file_, cause + ": " + averrorText(err)));
+    ffmpeg::raise("Cannot read", file_, cause, err);
 }
 
 void ClipDecoder::openInputFile() {
     const AVIOInterruptCB interrupt{&ClipDecoder::interrupt,
                                     const_cast<std::atomic<bool>*>(&cancel_)};
     try {
-        input_ = ffmpeg::openFormatContext(file_, &interrupt);
+        input_ = ffmpeg::openInputFile(file_, &interrupt);
     } catch (const Error&) {
         checkCancel();
         throw;
@@ -50,21 +49,14 @@ void ClipDecoder::openInputFile() {
 }
 
 void ClipDecoder::openDecoder() {
-    const AVCodec* codec = nullptr;
-    stream_ = av_find_best_stream(input_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (stream_ == AVERROR_STREAM_NOT_FOUND) {
-        throw MediaError(describe("Cannot render", file_, "the file has no sound track"));
-    }
-    if (stream_ < 0 || codec == nullptr) {
-        throw MediaError(describe("Cannot render", file_, "no decoder for its sound track"));
-    }
+    const AVCodec* codec = input_.codec;
     decoder_.reset(avcodec_alloc_context3(codec));
     if (!decoder_) {
         throw std::bad_alloc();
     }
-    int err = avcodec_parameters_to_context(decoder_.get(), input_->streams[stream_]->codecpar);
+    int err = avcodec_parameters_to_context(decoder_.get(), input_.stream->codecpar);
     if (err >= 0) {
-        decoder_->pkt_timebase = input_->streams[stream_]->time_base;
+        decoder_->pkt_timebase = input_.stream->time_base;
         err = avcodec_open2(decoder_.get(), codec, nullptr);
     }
     if (err < 0) {
@@ -75,17 +67,13 @@ void ClipDecoder::openDecoder() {
 // Feeds the decoder the next packet of the sound track, or the end.
 void ClipDecoder::sendNextPacket() {
     while (true) {
-        int err = av_read_frame(input_.get(), packet_.get());
+        int err = ffmpeg::readPacket(input_, packet_.get());
         if (err == AVERROR_EOF) {
             avcodec_send_packet(decoder_.get(), nullptr);
             return;
         }
         if (err < 0) {
             fail("cannot read", err);
-        }
-        if (packet_->stream_index != stream_) {
-            av_packet_unref(packet_.get());
-            continue;
         }
         err = avcodec_send_packet(decoder_.get(), packet_.get());
         av_packet_unref(packet_.get());

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "media/decode/FfmpegInput.h"
 #include "media/video/FfmpegObjects.h"
 
 namespace varnel::media::video {
@@ -36,11 +37,10 @@ private:
 
     std::filesystem::path file_;
     const std::atomic<bool>& cancel_;
-    InputFormat input_;
+    ffmpeg::Input input_;
     CodecContext decoder_;
     Packet packet_;
     Frame frame_;
-    int stream_ = -1;
 
     // The converter takes frames of one format; a frame of another rebuilds it.
     Resampler toFloat_;

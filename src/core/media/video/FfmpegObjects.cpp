@@ -38,7 +38,7 @@ Resampler makeSampleFormatConverter(int sampleRate, const AVChannelLayout& layou
     }
     if (err < 0) {
         throw MediaError("Cannot convert samples from " + sampleFormatName(from) + " to " +
-                         sampleFormatName(to) + ": " + averrorText(err));
+                         sampleFormatName(to) + ": " + ffmpeg::errorText(err));
     }
     return resampler;
 }

@@ -24,11 +24,6 @@ struct OutputFormatFreer {
 };
 using OutputFormat = std::unique_ptr<AVFormatContext, OutputFormatFreer>;
 
-// "Invalid data found when processing input" for an AVERROR code.
-inline std::string averrorText(int code) {
-    return ffmpeg::errorText(code);
-}
-
 // A converter between two sample formats at one rate and channel layout; it
 // keeps no samples back, so nothing needs flushing.
 Resampler makeSampleFormatConverter(int sampleRate, const AVChannelLayout& layout,

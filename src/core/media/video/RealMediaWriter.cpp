@@ -28,7 +28,7 @@ RealMediaWriter::RealMediaWriter(const fs::path& file, const fs::path& target,
 RealMediaWriter::~RealMediaWriter() = default;
 
 void RealMediaWriter::fail(const std::string& step, int err) const {
-    throw MediaError(describe("Cannot write", target_, step + ": " + averrorText(err)));
+    ffmpeg::raise("Cannot write", target_, step, err);
 }
 
 void RealMediaWriter::openOutputFile(const fs::path& file, const RealMediaCodec& codec) {
@@ -110,7 +110,7 @@ void RealMediaWriter::encodeFramesFromFifo(bool final) {
         samples.assign(static_cast<std::size_t>(frameLength) * channels, 0.0f);
         void* planes[] = {samples.data()};
         if (av_audio_fifo_read(fifo_.get(), planes, available) < available) {
-            fail("cannot read buffered samples", AVERROR(EIO));
+            throw MediaError(describe("Cannot write", target_, "cannot read buffered samples"));
         }
 
         av_frame_unref(frame_.get());

@@ -2,29 +2,15 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
 
 #include "base/AtomicFile.h"
 #include "base/Error.h"
+#include "media/WavPcm.h"
 
 namespace fs = std::filesystem;
 
 namespace varnel::media::video {
-namespace {
-
-constexpr std::uint32_t kHeaderBytes = 44;
-// The RIFF size field counts everything after itself in 32 bits.
-constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFull - (kHeaderBytes - 8) - 1;
-
-void putLe(std::string& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
-    }
-}
-
-}  // namespace
 
 std::string PcmFormat::problem() const {
     if (channels < 1 || channels > 8) {
@@ -49,47 +35,18 @@ WavFileWriter::WavFileWriter(const fs::path& target, const PcmFormat& format)
 WavFileWriter::~WavFileWriter() = default;
 
 std::string WavFileWriter::header(std::uint32_t dataBytes) const {
-    const auto blockAlign = static_cast<std::uint32_t>(format_.channels * format_.bytesPerSample);
-    std::string out = "RIFF";
-    putLe(out, kHeaderBytes - 8 + dataBytes + dataBytes % 2, 4);
-    out += "WAVEfmt ";
-    putLe(out, 16, 4);
-    putLe(out, 1, 2);  // PCM
-    putLe(out, static_cast<std::uint32_t>(format_.channels), 2);
-    putLe(out, static_cast<std::uint32_t>(format_.sampleRate), 4);
-    putLe(out, static_cast<std::uint32_t>(format_.sampleRate) * blockAlign, 4);
-    putLe(out, blockAlign, 2);
-    putLe(out, static_cast<std::uint32_t>(format_.bytesPerSample * 8), 2);
-    out += "data";
-    putLe(out, dataBytes, 4);
-    return out;
+    return wavHeader(format_.channels, format_.sampleRate, format_.bytesPerSample, dataBytes);
 }
 
 void WavFileWriter::write(const float* interleaved, std::int64_t frames) {
     const std::size_t samples = static_cast<std::size_t>(frames) * format_.channels;
     const std::uint64_t bytes = samples * format_.bytesPerSample;
-    if (dataBytes_ + bytes > kMaxDataBytes) {
+    if (dataBytes_ + bytes > kMaxWavDataBytes) {
         throw MediaError(describe("Cannot write", file_->target(),
                                   "the sound is too long for a WAV file (4 GB at most)"));
     }
     buffer_.resize(bytes);
-    unsigned char* out = buffer_.data();
-    const int width = format_.bytesPerSample;
-    // FFmpeg's scale, so that integer samples come back exactly: full scale is
-    // 2^(bits-1), clipped at the top. 8-bit samples are unsigned around 128.
-    const double scale = std::ldexp(1.0, 8 * width - 1);
-    const auto top = static_cast<std::int64_t>(scale) - 1;
-    for (std::size_t i = 0; i < samples; ++i) {
-        const double v = std::isnan(interleaved[i]) ? 0.0 : interleaved[i];
-        auto value =
-            std::clamp<std::int64_t>(std::llround(std::clamp(v, -1.0, 1.0) * scale), -top - 1, top);
-        if (width == 1) {
-            value += 128;
-        }
-        for (int b = 0; b < width; ++b) {
-            *out++ = static_cast<unsigned char>(value >> (8 * b) & 0xFF);
-        }
-    }
+    encodePcm(interleaved, samples, format_.bytesPerSample, buffer_.data());
     file_->write(buffer_.data(), buffer_.size());
     dataBytes_ += bytes;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "EncodeTestSupport.h"
@@ -63,15 +64,17 @@ INSTANTIATE_TEST_SUITE_P(Formats, WavEncoding,
                                          WavCase{11025, 1, 16, 3001, "pcm_s16le"},
                                          WavCase{96000, 1, 32, 9600, "pcm_s32le"}));
 
+// Full scale is 2^(bits-1) as the decoders divide by: -1.0 is the lowest
+// integer, +1.0 and beyond clip to the highest, and NaN is silence.
 TEST(WavEncoder, ClipsSamplesBeyondFullScale) {
     TempDir dir;
     const auto file = dir / "loud.wav";
     auto encoder = media::makeAudioEncoder(media::WavFormat{8000, 1, 16}, 8000, 1, file, file);
-    const float loud[] = {1.5f, -2.0f, 1.0f, -1.0f};
-    encoder->write(loud, 4);
+    const float loud[] = {1.5f, -2.0f, 1.0f, -1.0f, -0.5f, std::nanf("")};
+    encoder->write(loud, 6);
     encoder->finish();
     const std::vector<std::int16_t> decoded = decodeWithFfmpeg(file);
-    EXPECT_EQ(decoded, (std::vector<std::int16_t>{32767, -32767, 32767, -32767}));
+    EXPECT_EQ(decoded, (std::vector<std::int16_t>{32767, -32768, 32767, -32768, -16384, 0}));
 }
 
 TEST(WavEncoder, EmptyOutputIsAValidFile) {

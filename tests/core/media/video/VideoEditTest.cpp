@@ -198,6 +198,30 @@ TEST_F(VideoEdit, WritesTheSampleFormatAsked) {
     }
 }
 
+// A sound track rendered at its source's own format keeps every integer
+// sample exactly, full scale at both ends included, at each width that holds
+// it exactly as a float.
+TEST(VideoEditSamples, RenderingAtTheSourceFormatIsLossless) {
+    for (const int bits : {8, 16, 24}) {
+        SCOPED_TRACE(std::to_string(bits) + " bits");
+        test::TempDir dir;
+        const std::string samples = test::pcmValueSweep(bits);
+        test::writePcmWav(dir / "sweep.wav", 8000, 1, bits, samples);
+        TVideoEdit edit;
+        const test::Rendering seen =
+            test::render(edit, dir / "sweep.wav", dir / "out.wav", 0.0, 0.0, 1, 8000, bits / 8);
+        ASSERT_EQ(seen.error, "");
+        const std::string written = test::pcmDataWithPython(dir / "out.wav");
+        ASSERT_EQ(written.size(), samples.size());
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            if (written[i] != samples[i]) {
+                ADD_FAILURE() << "first difference at byte " << i;
+                break;
+            }
+        }
+    }
+}
+
 // Every failure still ends with exactly one OnComplete, leaves no WAV (not
 // even an older one of that name) and says what went wrong.
 TEST_F(VideoEdit, FailuresCompleteOnceAndLeaveNoWav) {

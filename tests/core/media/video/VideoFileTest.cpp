@@ -5,6 +5,8 @@
 
 #include "TestSupport.h"
 #include "base/Error.h"
+#include "media/video/RealMediaCodecs.h"
+#include "media/video/RealMediaWriter.h"
 #include "media/video/TVideoFile.h"
 
 using namespace varnel;
@@ -273,4 +275,26 @@ TEST(VideoFile, RefusesWhatItCannotDoNamingTheFile) {
     expectNamed([&] { file.Write(mono); }, dir / "y.rm");
     file.Close();
     EXPECT_TRUE(fs::exists(dir / "y.rm"));
+}
+
+// /dev/full takes no data: a full disk is a file error that names the target
+// and the cause, whichever codec writes, like the audio encoders report it.
+TEST(VideoFile, ReportsAFullDiskAsAFileError) {
+    const std::vector<float> tone(44100 * 2, 0.25f);
+    for (const auto& codec : media::video::realMediaCodecs()) {
+        SCOPED_TRACE(codec.encoder);
+        try {
+            media::video::RealMediaWriter writer("/dev/full", "/music/full.rm", codec, 44100, 2,
+                                                 {});
+            for (int second = 0; second < 3; ++second) {
+                writer.write(tone.data(), 44100);
+            }
+            writer.finish();
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("/music/full.rm"), std::string::npos) << message;
+            EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+        }
+    }
 }
