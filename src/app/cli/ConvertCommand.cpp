@@ -3,11 +3,13 @@
 #include <csignal>
 #include <iostream>
 #include <map>
+#include <set>
 
 #include "cli/Commands.h"
 #include "cli/Progress.h"
 #include "cli/Session.h"
 #include "joblist/JobTexts.h"
+#include "settings/SettingsKeys.h"
 
 namespace varnel::cli {
 namespace {
@@ -29,7 +31,7 @@ int formatIndex(std::string format) {
     throw Error("Unknown output format: " + format);
 }
 
-// Follows the rows so that progress can name the one being converted.
+// Follows the rows so that progress can name the ones being converted.
 class RowWatcher : public JobListListener {
 public:
     explicit RowWatcher(const JobList& jobs) : jobs_(jobs) {}
@@ -38,9 +40,24 @@ public:
     void rowChanged(int row) override {
         if (jobs_.row(row).status == kStatusConverting) {
             current = row;
+            running.insert(row);
+        } else {
+            running.erase(row);
         }
     }
+    // "converting 2 rows: Song, Other"
+    std::string runningText() const {
+        std::string text = "converting " + std::to_string(running.size()) +
+                           (running.size() == 1 ? " row: " : " rows: ");
+        const char* separator = "";
+        for (const int row : running) {
+            text += separator + lineSafe(jobs_.row(row).caption);
+            separator = ", ";
+        }
+        return text;
+    }
     int current = -1;
+    std::set<int> running;
 
 private:
     const JobList& jobs_;
@@ -97,6 +114,8 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
     }
     converter.setFormatSource([format] { return format; });
     converter.setKeepGoing(options.keepGoing);
+    const int jobCount = options.jobs > 0 ? options.jobs : processorCount();
+    converter.setJobs(jobCount);
 
     addArguments(jobs, options.files, [&](const std::string& text) {
         std::cerr << "varnel-cli: " << lineSafe(text) << '\n';
@@ -110,7 +129,10 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
     jobs.setListener(&watcher);
     const int rows = jobs.count();
     showProgress = [&](int value) {
-        if (watcher.current >= 0) {
+        if (jobCount > 1) {
+            // The whole batch's progress: several rows run at once.
+            progress.showBatch(value, watcher.runningText());
+        } else if (watcher.current >= 0) {
             progress.show(jobs.row(watcher.current).caption + " (" +
                               std::to_string(watcher.current + 1) + " of " + std::to_string(rows) +
                               ")",

@@ -10,9 +10,13 @@ class Progress {
 public:
     Progress();
     void show(const std::string& label, int perTenThousand);
+    // The whole batch's per cent first, then what runs: "42% · converting 2 rows: Song, Other".
+    void showBatch(int perTenThousand, const std::string& running);
     void clear();
 
 private:
+    void draw(const std::string& line);
+
     bool terminal_;
     bool shown_ = false;
     int lastPercent_ = -1;

@@ -1,6 +1,7 @@
 #include "convert/ConversionSession.h"
 
 #include "base/Paths.h"
+#include "convert/ConversionLane.h"
 #include "convert/TagBridge.h"
 #include "media/MediaLog.h"
 #include "settings/EncoderSettings.h"
@@ -12,30 +13,37 @@ ConversionSession::ConversionSession(std::unique_ptr<SettingsStore> settings, Ca
     : settings_(std::move(settings)),
       callbacks_(std::move(callbacks)),
       jobs_(JobListServices{
-          &reader_,
-          [this](const std::string& path) { return videoEdit_.GetDuration(path); },
-          &readListTags,
-          callbacks_.inform,
-          [this] { return converter_.converting(); },
-          [this] { pump(); },
+          .reader = &reader_,
+          .videoDuration = [this](const std::string& path) { return videoEdit_.GetDuration(path); },
+          .readTags = &readListTags,
+          .inform = callbacks_.inform,
+          .converting = [this] { return converter_.converting(); },
+          .pump = [this] { pump(); },
       }),
       converter_(BatchServices{
-          &jobs_,
-          &reader_,
-          &writer_,
-          &transform_,
-          &videoFile_,
-          &videoEdit_,
-          [this](int format) {
-              ApplyEncoderSettings(format, *settings_, lame_, writer_, mp3CommandLine_);
-          },
-          [this] { return settings_->readInRange(keys::kRmCodec); },
-          &writeOutputTags,
-          [this] { pump(); },
-          callbacks_.showProgress,
-          callbacks_.rowFinished,
-          tempFolder(),
-          callbacks_.warn,
+          .jobs = &jobs_,
+          .reader = &reader_,
+          .writer = &writer_,
+          .transform = &transform_,
+          .videoFile = &videoFile_,
+          .videoEdit = &videoEdit_,
+          .applyEncoderSettings =
+              [this](int format) {
+                  ApplyEncoderSettings(format, *settings_, lame_, writer_, mp3CommandLine_);
+              },
+          .rmCodecPosition = [this] { return settings_->readInRange(keys::kRmCodec); },
+          .copyTags = &writeOutputTags,
+          .pump = [this] { pump(); },
+          .showProgress = callbacks_.showProgress,
+          .rowFinished = callbacks_.rowFinished,
+          .tempFolder = tempFolder(),
+          .warn = callbacks_.warn,
+          .rowStatus = nullptr,
+          .makeLane =
+              [this] {
+                  return std::make_unique<ConversionLane>(*settings_, mp3CommandLine_,
+                                                          &writeOutputTags);
+              },
       }) {
     settings_->setWarningSink(callbacks_.warn);
 }
