@@ -214,6 +214,7 @@ void ParallelRun::run() {
         reported_.wait_for(lock, std::chrono::milliseconds(15), [this] { return !queue_.empty(); });
     }
     drain();
+    showProgress();
     owner_.claims_ = nullptr;
     if (crash_) {
         std::rethrow_exception(crash_);
