@@ -58,6 +58,11 @@ void ConversionSession::pump() {
     }
 }
 
+int ConversionSession::storedJobs() const {
+    const int jobs = settings_->readInRange(keys::kJobs);
+    return jobs > 0 ? jobs : processorCount();
+}
+
 void ConversionSession::startUp() {
     media::silenceMediaLibraryLogs();
     reader_.Active(true);

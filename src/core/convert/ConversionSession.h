@@ -47,6 +47,9 @@ public:
     TVideoFile& videoFile() { return videoFile_; }
     TVideoEdit& videoEdit() { return videoEdit_; }
 
+    // How many rows a batch converts at once, as stored: one a processor unless set.
+    int storedJobs() const;
+
     // The extra MP3 encoder options typed in the settings dialog.
     void setMp3CommandLine(std::string text) { mp3CommandLine_ = std::move(text); }
 
