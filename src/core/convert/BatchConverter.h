@@ -133,7 +133,8 @@ public:
     bool keepGoing() const { return keepGoing_; }
     const std::vector<ConversionError>& failures() const { return failures_; }
 
-    // Tests: called with an output's final name right before it is published.
+    // Tests: called with an output's final name right before it is published;
+    // with rows at once, on the row's own thread.
     void setBeforePublish(std::function<void(const std::string& outputFile)> hook) {
         beforePublish_ = std::move(hook);
     }

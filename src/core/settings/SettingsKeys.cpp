@@ -12,7 +12,8 @@ std::string defaultOutputFolder() {
 }
 
 int processorCount() {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<int>(
+        std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(keys::kMaxJobs)));
 }
 
 std::string_view keySection(const AnyKey& key) {

@@ -156,8 +156,8 @@ inline constexpr auto kAllKeys = join(kMainWindowKeys, kDialogKeys);
 
 }  // namespace keys
 
-// The number of processors, at least 1: how many rows a batch converts at once
-// unless told otherwise.
+// The number of processors, 1 to kMaxJobs: how many rows a batch converts at
+// once unless told otherwise.
 int processorCount();
 
 // Section and name of any key.
