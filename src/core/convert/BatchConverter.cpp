@@ -329,8 +329,7 @@ void BatchConverter::publish(std::unique_ptr<AtomicFile> output, int row,
     }
     // Tags go into a second unpublished file: the final name is never opened
     // for writing, so a link put there cannot lead the writing elsewhere.
-    if (std::unique_ptr<AtomicFile> tagged =
-            CopyTagsToOutput(*output, outputFile_, rowInfo(row))) {
+    if (std::unique_ptr<AtomicFile> tagged = CopyTagsToOutput(*output, outputFile_, rowInfo(row))) {
         output = std::move(tagged);
     }
     if (beforePublish_) {

@@ -91,7 +91,7 @@ struct LaneRow {
     int format = 0;
     FadeSettings fades;
     std::string outputFolder;
-    std::string outputFile;               // reserved for this row by the coordinator
+    std::string outputFile;              // reserved for this row by the coordinator
     std::filesystem::path renderFolder;  // the run's working folder
     NameClaims* claims = nullptr;
     std::function<void(const std::string& outputFile)> beforePublish;

@@ -133,7 +133,8 @@ bool ParallelRun::startRow(int row) {
     jobs.setStatus(row, kStatusConverting);
     try {
         // Names are chosen here, in row order, whichever row finishes first.
-        data.outputFile = owner_.ChooseOutputFile(row, BatchConverter::outputExtension(data.format));
+        data.outputFile =
+            owner_.ChooseOutputFile(row, BatchConverter::outputExtension(data.format));
         if (!isAudioExtension(lowerExtension(data.path))) {
             if (!owner_.runFolder_) {
                 owner_.runFolder_ = std::make_unique<RunFolder>(owner_.services_.tempFolder);
@@ -219,10 +220,9 @@ void ParallelRun::run() {
     if (crash_) {
         std::rethrow_exception(crash_);
     }
-    std::stable_sort(failures_.begin(), failures_.end(),
-                     [](const ConversionError& a, const ConversionError& b) {
-                         return a.row() < b.row();
-                     });
+    std::stable_sort(
+        failures_.begin(), failures_.end(),
+        [](const ConversionError& a, const ConversionError& b) { return a.row() < b.row(); });
     if (failedOut()) {
         throw failures_.front();
     }

@@ -81,7 +81,8 @@ std::filesystem::path BatchConverter::renderFolder(int row) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
-        throw FileError(describe("Cannot create the working folder", folder.string(), ec.message()));
+        throw FileError(
+            describe("Cannot create the working folder", folder.string(), ec.message()));
     }
     return folder;
 }

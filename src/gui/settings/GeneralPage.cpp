@@ -3,9 +3,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "settings/SettingsKeys.h"
 #include "settings/SettingsPages.h"
 #include "settings/SettingsWidgets.h"
-#include "settings/SettingsKeys.h"
 #include "settings/ValueLists.h"
 
 namespace varnel::gui {

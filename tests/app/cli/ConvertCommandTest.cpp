@@ -144,8 +144,8 @@ TEST(ConvertCommand, JobsRunRowsAtOnceAndReportInRowOrder) {
     for (const std::string jobs : {"1", "3"}) {
         SCOPED_TRACE("--jobs " + jobs);
         const fs::path out = home / ("out" + jobs);
-        std::vector<std::string> args = {"convert", "--jobs", jobs, "--to", "mp3",
-                                         "--out", out.string()};
+        std::vector<std::string> args = {"convert", "--jobs", jobs,        "--to",
+                                         "mp3",     "--out",  out.string()};
         args.insert(args.end(), files.begin(), files.end());
         const CommandResult r = cli(args, home);
         EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -164,9 +164,8 @@ TEST(ConvertCommand, JobsRunRowsAtOnceAndReportInRowOrder) {
     // A count of rows that cannot be is refused before anything starts.
     for (const std::string jobs : {"0", "-2", "many", "65"}) {
         SCOPED_TRACE("--jobs " + jobs);
-        const CommandResult r = cli({"convert", "--jobs", jobs, "--out", (home / "never").string(),
-                                     files[0]},
-                                    home);
+        const CommandResult r =
+            cli({"convert", "--jobs", jobs, "--out", (home / "never").string(), files[0]}, home);
         EXPECT_NE(r.exitCode, 0);
         EXPECT_NE(r.err.find("--jobs"), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(home / "never"));

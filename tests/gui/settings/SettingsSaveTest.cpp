@@ -194,7 +194,7 @@ TEST(SettingsSave, ParallelConversionsAreStoredAndShown) {
     };
     const int processors = processorCount();
     const Case cases[] = {
-        {"", processors},      {"Jobs=3", 3},          {"Jobs=1", 1},
+        {"", processors},       {"Jobs=3", 3},           {"Jobs=1", 1},
         {"Jobs=0", processors}, {"Jobs=99", processors}, {"Jobs=x", processors},
     };
     for (const Case& c : cases) {
