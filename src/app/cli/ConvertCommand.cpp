@@ -133,7 +133,8 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
             // The whole batch's progress: several rows run at once.
             progress.showBatch(value, watcher.runningText());
         } else if (watcher.current >= 0) {
-            progress.show(jobs.row(watcher.current).caption + " (" +
+            // A caption may hold control characters: never sent raw to the terminal.
+            progress.show(lineSafe(jobs.row(watcher.current).caption) + " (" +
                               std::to_string(watcher.current + 1) + " of " + std::to_string(rows) +
                               ")",
                           value);

@@ -15,7 +15,12 @@ public:
     void clear();
 
 private:
-    void draw(const std::string& line);
+    // Draws text and suffix unless the label and the whole per cent are as last drawn.
+    void update(const std::string& label, int perTenThousand, const std::string& text,
+                const std::string& suffix);
+    // Cuts text so that the line fits the terminal: a wrapped line would leave
+    // its first part behind at the next redraw.
+    void draw(const std::string& text, const std::string& suffix);
 
     bool terminal_;
     bool shown_ = false;

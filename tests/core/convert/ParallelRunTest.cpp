@@ -27,16 +27,6 @@ bool emptyOrMissing(const fs::path& folder) {
     return !fs::exists(folder) || fs::is_empty(folder);
 }
 
-std::vector<std::string> entriesOf(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        names.push_back(it->path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A tag by its name in any case: Ogg keeps "TITLE", ID3 "title".
 std::string tag(const fs::path& file, const std::string& name) {
     for (const auto& [key, value] : probe(file)) {
