@@ -166,8 +166,11 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
     }
     if (failedRow >= 0) {
         std::cerr << "varnel-cli: " << lineSafe(failure) << '\n';
-    }
-    if (!converter.failures().empty()) {
+        // Rows that ran beside it and failed as well.
+        for (const ConversionError& e : converter.failures()) {
+            std::cerr << "varnel-cli: " << lineSafe(e.what()) << '\n';
+        }
+    } else if (!converter.failures().empty()) {
         std::cerr << "varnel-cli: " << converter.failures().size() << " of " << rows
                   << " rows failed:\n";
         for (const ConversionError& e : converter.failures()) {

@@ -128,7 +128,8 @@ public:
     FadeSettings& fades() { return fades_; }
 
     // Goes on after a failed row instead of ending the run there; the failed
-    // rows are in failures() after the run.
+    // rows are in failures() after the run. A run that ended at a failed row
+    // lists there the rows that failed beside it when rows ran at once.
     void setKeepGoing(bool keepGoing) { keepGoing_ = keepGoing; }
     bool keepGoing() const { return keepGoing_; }
     const std::vector<ConversionError>& failures() const { return failures_; }

@@ -224,7 +224,11 @@ void ParallelRun::run() {
         failures_.begin(), failures_.end(),
         [](const ConversionError& a, const ConversionError& b) { return a.row() < b.row(); });
     if (failedOut()) {
-        throw failures_.front();
+        // Rows that were running beside the first failure may have failed too:
+        // they are kept for the report, the first ends the run.
+        const ConversionError first = failures_.front();
+        owner_.failures_.assign(failures_.begin() + 1, failures_.end());
+        throw first;
     }
     owner_.failures_ = failures_;
 }

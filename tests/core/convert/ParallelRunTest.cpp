@@ -212,6 +212,28 @@ TEST(ParallelRun, AFailedRowEndsTheRunOrIsListedWhenGoingOn) {
     }
 }
 
+TEST(ParallelRun, RowsFailingSideBySideAreAllTold) {
+    TempDir sources;
+    ConvertFixture f;
+    for (const char* name : {"a", "b", "c"}) {
+        f.jobs().addFiles({titledMp3(sources / (std::string(name) + ".mp3"), 1.0, name).string()});
+    }
+    f.converter().setJobs(2);
+    f.converter().setBeforePublish([](const std::string& file) { throw FileError(file, "full"); });
+    try {
+        f.convertTo(kFormatWav);
+        FAIL() << "no error";
+    } catch (const ConversionError& e) {
+        EXPECT_EQ(e.row(), 0);
+    }
+    // The row beside it failed too and is listed; the third never started.
+    ASSERT_EQ(f.converter().failures().size(), 1u);
+    EXPECT_EQ(f.converter().failures()[0].row(), 1);
+    EXPECT_EQ(f.jobs().row(1).status, kStatusFailed);
+    EXPECT_EQ(f.jobs().row(2).status, "Unconvert");
+    EXPECT_TRUE(emptyOrMissing(f.dir / "out"));
+}
+
 TEST(ParallelRun, OutputsEqualThoseOfOneRowAtATime) {
     TempDir sources;
     const std::vector<std::string> files = {
