@@ -1,31 +1,21 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "convert/BatchConverter.h"
-#include "media/TAudioFile2.h"
-#include "media/TAudioFile2LameEnc.h"
-#include "media/TAudioTransform2.h"
-#include "media/video/TVideoEdit.h"
-#include "media/video/TVideoFile.h"
-#include "settings/SettingsStore.h"
+#include "convert/ConversionComponents.h"
+#include "settings/MemorySettingsStore.h"
 
 namespace varnel {
 
-class MemorySettingsStore;
-
-// One lane of a parallel run: a reader, writer, encoder, transform and video
-// components of its own, so that its row shares nothing with the rows beside it.
-// The encoder settings are copied from the settings file when its row starts;
-// the lane's thread reads only that copy.
+// One lane of a parallel run: media components of its own, so that its row
+// shares nothing with the rows beside it. The encoder settings are copied from
+// the settings file when its row starts; the lane's thread reads only that copy.
 class ConversionLane {
 public:
     // commandLine: the extra MP3 encoder options, read at every takeSettings.
-    ConversionLane(const SettingsStore& settings, const std::string& commandLine,
-                   BatchServices::CopyTags copyTags);
-    ~ConversionLane();
+    ConversionLane(const SettingsStore& settings, const std::string& commandLine);
     ConversionLane(const ConversionLane&) = delete;
     ConversionLane& operator=(const ConversionLane&) = delete;
 
@@ -33,24 +23,27 @@ public:
     // they are now, so that a change saved during a run applies from the next row on.
     void takeSettings();
 
-    // The components and settings services for the lane's converter; warn
-    // receives what the copied settings could not use.
+    // The services for the lane's converter; warn receives what the copied
+    // settings could not use.
     BatchServices services(std::function<void(const std::string&)> warn);
 
 private:
+    // Settings copied from a file; its warnings name that file, as the file's own would.
+    class CopiedSettings : public MemorySettingsStore {
+    public:
+        explicit CopiedSettings(std::string location) : location_(std::move(location)) {}
+        std::string location() const override { return location_; }
+
+    private:
+        std::string location_;
+    };
+
     const SettingsStore& settings_;
     const std::string& commandLineSource_;
-    BatchServices::CopyTags copyTags_;
     std::string commandLine_;
-    std::unique_ptr<MemorySettingsStore> copy_;
+    CopiedSettings copy_;
     std::function<void(const std::string&)> warn_;
-
-    TAudioFile2 reader_;
-    TAudioFile2 writer_;
-    TAudioFile2LameEnc lame_;
-    TAudioTransform2 transform_;
-    TVideoFile videoFile_;
-    TVideoEdit videoEdit_;
+    ConversionComponents components_;
 };
 
 }  // namespace varnel

@@ -4,7 +4,6 @@
 #include "convert/ConversionLane.h"
 #include "convert/TagBridge.h"
 #include "media/MediaLog.h"
-#include "settings/EncoderSettings.h"
 #include "settings/SettingsKeys.h"
 
 namespace varnel {
@@ -13,46 +12,37 @@ ConversionSession::ConversionSession(std::unique_ptr<SettingsStore> settings, Ca
     : settings_(std::move(settings)),
       callbacks_(std::move(callbacks)),
       jobs_(JobListServices{
-          .reader = &reader_,
-          .videoDuration = [this](const std::string& path) { return videoEdit_.GetDuration(path); },
+          .reader = &components_.reader,
+          .videoDuration =
+              [this](const std::string& path) { return components_.videoEdit.GetDuration(path); },
           .readTags = &readListTags,
           .inform = callbacks_.inform,
           .converting = [this] { return converter_.converting(); },
           .pump = [this] { pump(); },
       }),
-      converter_(BatchServices{
-          .jobs = &jobs_,
-          .reader = &reader_,
-          .writer = &writer_,
-          .transform = &transform_,
-          .videoFile = &videoFile_,
-          .videoEdit = &videoEdit_,
-          .applyEncoderSettings =
-              [this](int format) {
-                  ApplyEncoderSettings(format, *settings_, lame_, writer_, mp3CommandLine_);
-              },
-          .rmCodecPosition = [this] { return settings_->readInRange(keys::kRmCodec); },
-          .copyTags = &writeOutputTags,
-          .pump = [this] { pump(); },
-          .showProgress = callbacks_.showProgress,
-          .rowFinished = callbacks_.rowFinished,
-          .tempFolder = tempFolder(),
-          .warn = callbacks_.warn,
-          .rowStatus = nullptr,
-          .makeLane =
-              [this] {
-                  return std::make_unique<ConversionLane>(*settings_, mp3CommandLine_,
-                                                          &writeOutputTags);
-              },
-      }) {
+      converter_(batchServices()) {
     settings_->setWarningSink(callbacks_.warn);
 }
 
 ConversionSession::~ConversionSession() = default;
 
+BatchServices ConversionSession::batchServices() {
+    BatchServices services = components_.services(*settings_, mp3CommandLine_);
+    services.jobs = &jobs_;
+    services.pump = [this] { pump(); };
+    services.showProgress = callbacks_.showProgress;
+    services.rowFinished = callbacks_.rowFinished;
+    services.tempFolder = tempFolder();
+    services.warn = callbacks_.warn;
+    services.makeLane = [this] {
+        return std::make_unique<ConversionLane>(*settings_, mp3CommandLine_);
+    };
+    return services;
+}
+
 void ConversionSession::pump() {
     // Events of a rendering are delivered here, on this thread.
-    videoEdit_.deliverEvents();
+    components_.videoEdit.deliverEvents();
     if (callbacks_.pump) {
         callbacks_.pump();
     }
@@ -65,8 +55,8 @@ int ConversionSession::storedJobs() const {
 
 void ConversionSession::startUp() {
     media::silenceMediaLibraryLogs();
-    reader_.Active(true);
-    writer_.Active(true);
+    components_.reader.Active(true);
+    components_.writer.Active(true);
     converter_.setOutputFolder(settings_->read(keys::kMainPath));
     FadeSettings& fades = converter_.fades();
     fades.fadeIn = settings_->read(keys::kFadeIn);
