@@ -19,6 +19,7 @@ struct ConvertOptions {
     std::optional<int> fadeOut;
     std::vector<std::string> files;  // files and folders
     bool keepGoing = false;          // go on after a failed row
+    int jobs = 0;                    // rows converted at once; 0: one a processor
 };
 
 struct ListOptions {

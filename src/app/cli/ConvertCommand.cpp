@@ -3,12 +3,14 @@
 #include <csignal>
 #include <iostream>
 #include <map>
+#include <set>
 
 #include "cli/Commands.h"
 #include "cli/Progress.h"
 #include "cli/Session.h"
 #include "convert/OutputFormats.h"
 #include "joblist/JobTexts.h"
+#include "settings/SettingsKeys.h"
 
 namespace varnel::cli {
 namespace {
@@ -19,7 +21,7 @@ extern "C" void onInterrupt(int) {
     interrupted = true;
 }
 
-// Follows the rows so that progress can name the one being converted.
+// Follows the rows so that progress can name the ones being converted.
 class RowWatcher : public JobListListener {
 public:
     explicit RowWatcher(const JobList& jobs) : jobs_(jobs) {}
@@ -28,9 +30,24 @@ public:
     void rowChanged(int row) override {
         if (jobs_.row(row).status == kStatusConverting) {
             current = row;
+            running.insert(row);
+        } else {
+            running.erase(row);
         }
     }
+    // "converting 2 rows: Song, Other"
+    std::string runningText() const {
+        std::string text = "converting " + std::to_string(running.size()) +
+                           (running.size() == 1 ? " row: " : " rows: ");
+        const char* separator = "";
+        for (const int row : running) {
+            text += separator + lineSafe(jobs_.row(row).caption);
+            separator = ", ";
+        }
+        return text;
+    }
     int current = -1;
+    std::set<int> running;
 
 private:
     const JobList& jobs_;
@@ -87,6 +104,8 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
     }
     converter.setFormatSource([format] { return format; });
     converter.setKeepGoing(options.keepGoing);
+    const int jobCount = options.jobs > 0 ? options.jobs : processorCount();
+    converter.setJobs(jobCount);
 
     addArguments(jobs, options.files, [&](const std::string& text) {
         std::cerr << "varnel-cli: " << lineSafe(text) << '\n';
@@ -100,8 +119,12 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
     jobs.setListener(&watcher);
     const int rows = jobs.count();
     showProgress = [&](int value) {
-        if (watcher.current >= 0) {
-            progress.show(jobs.row(watcher.current).caption + " (" +
+        if (jobCount > 1) {
+            // The whole batch's progress: several rows run at once.
+            progress.showBatch(value, watcher.runningText());
+        } else if (watcher.current >= 0) {
+            // A caption may hold control characters: never sent raw to the terminal.
+            progress.show(lineSafe(jobs.row(watcher.current).caption) + " (" +
                               std::to_string(watcher.current + 1) + " of " + std::to_string(rows) +
                               ")",
                           value);
@@ -133,8 +156,11 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
     }
     if (failedRow >= 0) {
         std::cerr << "varnel-cli: " << lineSafe(failure) << '\n';
-    }
-    if (!converter.failures().empty()) {
+        // Rows that ran beside it and failed as well.
+        for (const ConversionError& e : converter.failures()) {
+            std::cerr << "varnel-cli: " << lineSafe(e.what()) << '\n';
+        }
+    } else if (!converter.failures().empty()) {
         std::cerr << "varnel-cli: " << converter.failures().size() << " of " << rows
                   << " rows failed:\n";
         for (const ConversionError& e : converter.failures()) {

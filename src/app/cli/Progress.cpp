@@ -1,5 +1,6 @@
 #include "cli/Progress.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +10,18 @@ namespace varnel::cli {
 Progress::Progress() : terminal_(::isatty(STDERR_FILENO) == 1) {}
 
 void Progress::show(const std::string& label, int perTenThousand) {
+    char percent[16];
+    std::snprintf(percent, sizeof percent, " %3d%%", perTenThousand / 100);
+    update(label, perTenThousand, label, percent);
+}
+
+void Progress::showBatch(int perTenThousand, const std::string& running) {
+    update(running, perTenThousand, std::to_string(perTenThousand / 100) + "% \u00b7 " + running,
+           "");
+}
+
+void Progress::update(const std::string& label, int perTenThousand, const std::string& text,
+                      const std::string& suffix) {
     if (!terminal_) {
         return;
     }
@@ -18,7 +31,26 @@ void Progress::show(const std::string& label, int perTenThousand) {
     }
     lastPercent_ = percent;
     lastLabel_ = label;
-    std::fprintf(stderr, "\r\033[K%s %3d%%", label.c_str(), percent);
+    draw(text, suffix);
+}
+
+void Progress::draw(const std::string& text, const std::string& suffix) {
+    std::size_t columns = 80;
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        columns = size.ws_col;
+    }
+    const std::size_t room = columns > suffix.size() + 1 ? columns - suffix.size() - 1 : 0;
+    std::string shown;
+    std::size_t width = 0;
+    for (const char c : text) {
+        // Counted in characters: a continuation byte of UTF-8 adds none.
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++width > room) {
+            break;
+        }
+        shown += c;
+    }
+    std::fprintf(stderr, "\r\033[K%s%s", shown.c_str(), suffix.c_str());
     std::fflush(stderr);
     shown_ = true;
 }

@@ -10,9 +10,18 @@ class Progress {
 public:
     Progress();
     void show(const std::string& label, int perTenThousand);
+    // The whole batch's per cent first, then what runs: "42% · converting 2 rows: Song, Other".
+    void showBatch(int perTenThousand, const std::string& running);
     void clear();
 
 private:
+    // Draws text and suffix unless the label and the whole per cent are as last drawn.
+    void update(const std::string& label, int perTenThousand, const std::string& text,
+                const std::string& suffix);
+    // Cuts text so that the line fits the terminal: a wrapped line would leave
+    // its first part behind at the next redraw.
+    void draw(const std::string& text, const std::string& suffix);
+
     bool terminal_;
     bool shown_ = false;
     int lastPercent_ = -1;

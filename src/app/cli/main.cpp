@@ -8,6 +8,7 @@
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "convert/OutputFormats.h"
+#include "settings/SettingsKeys.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Varnel: batch conversion between RM/MP3/WAV/WMA/OGG files", "varnel-cli"};
@@ -35,6 +36,12 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 20));
     convert->add_flag("--keep-going", convertOptions.keepGoing,
                       "Go on after a row that fails, and list the failed rows at the end");
+    convert
+        ->add_option("-j,--jobs", convertOptions.jobs,
+                     "Convert up to N rows at once (default: one a processor; 1: one after "
+                     "the other)")
+        ->check(CLI::Range(1, varnel::keys::kMaxJobs))
+        ->option_text("N");
     convert->add_option("FILE", convertOptions.files, "Files and folders to convert")->required();
 
     varnel::cli::ListOptions listOptions;

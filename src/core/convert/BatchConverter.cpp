@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "base/AtomicFile.h"
 #include "base/RunFolder.h"
+#include "convert/ParallelRun.h"
 #include "joblist/JobList.h"
 #include "joblist/JobTexts.h"
 #include "media/IAudioFile2.h"
@@ -64,7 +66,11 @@ void BatchConverter::ConvertAll() {
     removeAbandonedRunFolders(services_.tempFolder);
     removeAbandonedTemporaries(outputFolder_);
     try {
-        runRows();
+        if (jobs_ > 1 && services_.makeLane) {
+            ParallelRun(*this).run();
+        } else {
+            runRows();
+        }
     } catch (...) {
         // Even a failed run leaves the program idle with its working folder gone.
         finishRun();
@@ -103,30 +109,79 @@ void BatchConverter::runRows() {
         if (!converting_) {
             break;
         }
-        try {
-            extractionShare_ = 0;
-            services_.jobs->setStatus(i, kStatusConverting);
-            std::string source = services_.jobs->row(i).path;
-            if (!isAudioExtension(lowerExtension(source))) {
-                source = ExtractSoundTrack(source, i);
-            }
-            if (outputFormat_ == kFormatRm) {
-                ConvertToRealMedia(source, i);
-            } else {
-                ConvertAudioFile(source, i);
-            }
-        } catch (const Error& e) {
-            // The window and the command line both show the row as failed.
-            services_.jobs->setStatus(i, kStatusFailed);
-            closeComponents();
-            progress(0);
-            ConversionError failure(i, e.what());
+        if (std::optional<ConversionError> failure = convertRow(i)) {
             if (!keepGoing_) {
-                throw failure;
+                throw *failure;
             }
-            failures_.push_back(failure);
+            failures_.push_back(*failure);
         }
     }
+}
+
+std::optional<ConversionError> BatchConverter::convertRow(int i) {
+    try {
+        extractionShare_ = 0;
+        setRowStatus(i, kStatusConverting);
+        std::string source = rowPath(i);
+        if (!isAudioExtension(lowerExtension(source))) {
+            source = ExtractSoundTrack(source, i);
+        }
+        if (outputFormat_ == kFormatRm) {
+            ConvertToRealMedia(source, i);
+        } else {
+            ConvertAudioFile(source, i);
+        }
+    } catch (const Error& e) {
+        // The window and the command line both show the row as failed.
+        setRowStatus(i, kStatusFailed);
+        closeComponents();
+        progress(0);
+        return ConversionError(i, e.what());
+    }
+    return std::nullopt;
+}
+
+void BatchConverter::takeLaneRow(LaneRow lane) {
+    outputFormat_ = lane.format;
+    fades_ = lane.fades;
+    outputFolder_ = lane.outputFolder;
+    reservedOutput_ = lane.outputFile;
+    claims_ = lane.claims;
+    beforePublish_ = lane.beforePublish;
+    nameLimit_ = lane.nameLimit;
+    converting_ = true;
+    lane_ = std::move(lane);
+}
+
+const std::string& BatchConverter::rowCaption(int row) const {
+    return lane_ ? lane_->caption : services_.jobs->row(row).caption;
+}
+
+const std::string& BatchConverter::rowPath(int row) const {
+    return lane_ ? lane_->path : services_.jobs->row(row).path;
+}
+
+const AudioFileinfo& BatchConverter::rowInfo(int row) const {
+    return lane_ ? lane_->info : services_.jobs->info(row);
+}
+
+void BatchConverter::setRowStatus(int row, const std::string& status) {
+    if (services_.rowStatus) {
+        services_.rowStatus(row, status);
+    } else {
+        services_.jobs->setStatus(row, status);
+    }
+}
+
+void BatchConverter::warnOnce(const std::string& warning) {
+    if (services_.warn && toldWarnings_.insert(warning).second) {
+        services_.warn(warning);
+    }
+}
+
+std::string BatchConverter::outputExtension(int format) {
+    return std::string(
+        kOutputFormats[format == kFormatRm ? kFormatRm : std::clamp(format, 0, 3)].extension);
 }
 
 void BatchConverter::closeComponents() {
@@ -167,14 +222,29 @@ bool taken(const fs::path& file) {
 }  // namespace
 
 std::string BatchConverter::ChooseOutputFile(int row, const std::string& extension) {
+    // A lane's first name was chosen when its row started, in row order.
+    if (!reservedOutput_.empty()) {
+        return std::exchange(reservedOutput_, std::string());
+    }
+    std::unique_lock<std::mutex> lock;
+    if (claims_ != nullptr) {
+        lock = std::unique_lock(claims_->mutex);
+    }
+    const auto free = [this](const fs::path& file) {
+        if (taken(file)) {
+            return false;
+        }
+        // Chosen by a row of this run that has not published yet.
+        return claims_ == nullptr || claims_->names.insert(file.string()).second;
+    };
     // A caption set by hand may hold what a file name cannot, a slash among them.
-    std::string title = makeFileNameSafe(services_.jobs->row(row).caption);
+    std::string title = makeFileNameSafe(rowCaption(row));
     if (isUnusableFileTitle(title) || isUnusableFileTitle(replaceTitleExtension(title, ""))) {
         // Only dots would give a hidden file or a folder's name.
-        title = fs::path(services_.jobs->row(row).path).filename().string();
+        title = fs::path(rowPath(row)).filename().string();
     }
     fs::path candidate = fs::path(outputFolder_) / replaceTitleExtension(title, extension);
-    if (!taken(candidate)) {
+    if (free(candidate)) {
         return candidate.string();
     }
     const std::size_t dot = title.find('.');
@@ -183,7 +253,7 @@ std::string BatchConverter::ChooseOutputFile(int row, const std::string& extensi
     for (long n = 1; n <= nameLimit_; ++n) {
         candidate = fs::path(outputFolder_) /
                     replaceTitleExtension(stem + "_" + std::to_string(n), extension);
-        if (!taken(candidate)) {
+        if (free(candidate)) {
             return candidate.string();
         }
     }
@@ -208,7 +278,7 @@ std::int64_t BatchConverter::fadeFrames(int seconds) const {
 
 bool BatchConverter::openSource(const std::string& source, int row) {
     IAudioFile2& reader = *services_.reader;
-    services_.jobs->setStatus(row, kStatusConverting);
+    setRowStatus(row, kStatusConverting);
     if (reader.IsOpen()) {
         reader.Close();
     }
@@ -228,7 +298,7 @@ void BatchConverter::ConvertAudioFile(const std::string& source, int row) {
     if (!openSource(source, row)) {
         return;
     }
-    const std::string extension(kOutputFormats[std::clamp(outputFormat_, 0, 3)].extension);
+    const std::string extension = outputExtension(std::clamp(outputFormat_, 0, 3));
     services_.applyEncoderSettings(outputFormat_);
     outputFile_ = ChooseOutputFile(row, extension);
     writer.SetInputFormat(reader.SampleRate(), reader.Channels());
@@ -246,7 +316,7 @@ void BatchConverter::ConvertAudioFile(const std::string& source, int row) {
 }
 
 void BatchConverter::rowDone(int row) {
-    services_.jobs->setStatus(row, kStatusFinish);
+    setRowStatus(row, kStatusFinish);
     if (services_.rowFinished) {
         services_.rowFinished(row, outputFile_);
     }
@@ -259,8 +329,7 @@ void BatchConverter::publish(std::unique_ptr<AtomicFile> output, int row,
     }
     // Tags go into a second unpublished file: the final name is never opened
     // for writing, so a link put there cannot lead the writing elsewhere.
-    if (std::unique_ptr<AtomicFile> tagged =
-            CopyTagsToOutput(*output, outputFile_, services_.jobs->info(row))) {
+    if (std::unique_ptr<AtomicFile> tagged = CopyTagsToOutput(*output, outputFile_, rowInfo(row))) {
         output = std::move(tagged);
     }
     if (beforePublish_) {

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,7 @@
 namespace varnel {
 
 class AtomicFile;
+class ConversionLane;
 class IAudioFile2;
 class RunFolder;
 class IAudioFile2LameEnc;
@@ -41,9 +47,9 @@ struct BatchServices {
     // Writes the untagged output read from sourceFd, with the row's tags, into
     // the empty targetFd, in the form that the extension of shownName calls
     // for (".mp3", ".ogg", ".wma"); errors name shownName.
-    std::function<void(int sourceFd, int targetFd, const std::string& shownName,
-                       const AudioFileinfo& info)>
-        copyTags;
+    using CopyTags = std::function<void(int sourceFd, int targetFd, const std::string& shownName,
+                                        const AudioFileinfo& info)>;
+    CopyTags copyTags;
 
     Pump pump;                                    // pending user-interface work
     std::function<void(int value)> showProgress;  // 0..10000
@@ -52,6 +58,36 @@ struct BatchServices {
     std::filesystem::path tempFolder;  // each run renders sound tracks in a folder of its own here
     // Told once for each stored setting that was out of range and replaced.
     std::function<void(const std::string& warning)> warn;
+
+    // A lane of a parallel run has no job list: it is handed its row and
+    // tells its status changes here.
+    std::function<void(int row, const std::string& status)> rowStatus;
+    // The components of one more lane, for runs of more than one row at once.
+    std::function<std::unique_ptr<ConversionLane>()> makeLane;
+};
+
+// Output names that the rows of a parallel run have chosen, so that two rows
+// of one title running at once never pick the same name.
+struct NameClaims {
+    std::mutex mutex;
+    std::set<std::string> names;
+};
+
+// What a lane of a parallel run works from: its row as the list held it when
+// the row started, and the run's choices at that moment.
+struct LaneRow {
+    int row = 0;
+    std::string caption;
+    std::string path;
+    AudioFileinfo info;
+    int format = 0;
+    FadeSettings fades;
+    std::string outputFolder;
+    std::string outputFile;              // reserved for this row by the coordinator
+    std::filesystem::path renderFolder;  // the run's working folder
+    NameClaims* claims = nullptr;
+    std::function<void(const std::string& outputFile)> beforePublish;
+    long nameLimit = 0;
 };
 
 // A run that a component error ended: which row, and the component's message.
@@ -84,16 +120,25 @@ public:
     FadeSettings& fades() { return fades_; }
 
     // Goes on after a failed row instead of ending the run there; the failed
-    // rows are in failures() after the run.
+    // rows are in failures() after the run. A run that ended at a failed row
+    // lists there the rows that failed beside it when rows ran at once.
     void setKeepGoing(bool keepGoing) { keepGoing_ = keepGoing; }
+    bool keepGoing() const { return keepGoing_; }
     const std::vector<ConversionError>& failures() const { return failures_; }
 
-    // Tests: called with an output's final name right before it is published.
+    // Tests: called with an output's final name right before it is published;
+    // with rows at once, on the row's own thread.
     void setBeforePublish(std::function<void(const std::string& outputFile)> hook) {
         beforePublish_ = std::move(hook);
     }
     // Tests: the largest number the name chooser tries.
     void setNameLimit(long limit) { nameLimit_ = limit; }
+
+    // How many rows run at once. With 1 the rows run one after the other on
+    // the caller's thread; with more each row runs in a lane of its own
+    // (needs the makeLane service).
+    void setJobs(int jobs) { jobs_ = std::max(1, jobs); }
+    int jobs() const { return jobs_; }
 
     bool converting() const { return converting_; }
     int outputFormat() const { return outputFormat_; }
@@ -102,6 +147,11 @@ public:
 
     void ConvertAll();
     void StopConverting();
+    // Converts one row of a running batch; a component error marks the row
+    // failed and comes back instead of being raised.
+    std::optional<ConversionError> convertRow(int row);
+    // A lane's converter takes its next row; convertRow(lane.row) then runs it.
+    void takeLaneRow(LaneRow lane);
     // The window is closing: the batch stops at its next check.
     void stopForClose() { converting_ = false; }
 
@@ -123,7 +173,12 @@ public:
     void VideoEdit1Processing(double iCurPos, double iDuration);
     void VideoEdit1Complete();
 
+    // The extension of an output format: ".mp3" ... ".rm".
+    static std::string outputExtension(int format);
+
 private:
+    friend class ParallelRun;
+
     void runRows();
     void finishRun();
     void closeComponents();
@@ -137,13 +192,22 @@ private:
     // free one if another program took that name meanwhile.
     void publish(std::unique_ptr<AtomicFile> output, int row, const std::string& extension);
     void rowDone(int row);
+    // The row's data: from the job list, or in a lane from the row it was handed.
+    const std::string& rowCaption(int row) const;
+    const std::string& rowPath(int row) const;
+    const AudioFileinfo& rowInfo(int row) const;
+    void setRowStatus(int row, const std::string& status);
+    std::filesystem::path renderFolder(int row);
+    // Warnings reach the user once each, whichever lane met them.
+    void warnOnce(const std::string& warning);
 
     BatchServices services_;
     std::function<int()> formatSource_;
     std::string outputFolder_;
     FadeSettings fades_;
 
-    bool converting_ = false;
+    std::atomic<bool> converting_ = false;
+    int jobs_ = 1;
     int outputFormat_ = kFormatMp3;
     std::string outputFile_;
     int extractionShare_ = 0;
@@ -154,6 +218,12 @@ private:
     std::unique_ptr<RunFolder> runFolder_;
     std::function<void(const std::string&)> beforePublish_;
     long nameLimit_ = kMaxNameNumber;
+
+    // Lanes only: the row handed in, the name reserved for it and the run's shared state.
+    std::optional<LaneRow> lane_;
+    std::string reservedOutput_;
+    NameClaims* claims_ = nullptr;
+    std::set<std::string> toldWarnings_;
 };
 
 }  // namespace varnel

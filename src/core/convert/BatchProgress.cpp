@@ -48,6 +48,9 @@ void BatchProgress::update(int row, int value, Clock::time_point now) {
 }
 
 double BatchProgress::mediaDone() const {
+    if (wholeBatch_) {
+        return mediaTotal() * value_ / 10000.0;
+    }
     double done = 0.0;
     for (int i = 0; i < row_ && i < rowCount(); ++i) {
         done += rowSeconds_[static_cast<std::size_t>(i)];

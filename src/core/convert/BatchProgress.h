@@ -28,6 +28,10 @@ public:
     // Row `row` (from 0) has reached `value` of 10000.
     void update(int row, int value, Clock::time_point now);
     void stop() { running_ = false; }
+    // Rows run at once: the values given are the whole batch's progress, and
+    // the row is the latest to start.
+    void setWholeBatch(bool whole) { wholeBatch_ = whole; }
+    bool wholeBatch() const { return wholeBatch_; }
 
     bool running() const { return running_; }
     int row() const { return row_; }
@@ -52,6 +56,7 @@ private:
     int row_ = 0;
     int value_ = 0;
     bool running_ = false;
+    bool wholeBatch_ = false;
 };
 
 // "01:23" below an hour, "1:02:03" from an hour on.

@@ -1,9 +1,9 @@
 #include "convert/ConversionSession.h"
 
 #include "base/Paths.h"
+#include "convert/ConversionLane.h"
 #include "convert/TagBridge.h"
 #include "media/MediaLog.h"
-#include "settings/EncoderSettings.h"
 #include "settings/SettingsKeys.h"
 
 namespace varnel {
@@ -12,48 +12,51 @@ ConversionSession::ConversionSession(std::unique_ptr<SettingsStore> settings, Ca
     : settings_(std::move(settings)),
       callbacks_(std::move(callbacks)),
       jobs_(JobListServices{
-          &reader_,
-          [this](const std::string& path) { return videoEdit_.GetDuration(path); },
-          &readListTags,
-          callbacks_.inform,
-          [this] { return converter_.converting(); },
-          [this] { pump(); },
+          .reader = &components_.reader,
+          .videoDuration =
+              [this](const std::string& path) { return components_.videoEdit.GetDuration(path); },
+          .readTags = &readListTags,
+          .inform = callbacks_.inform,
+          .converting = [this] { return converter_.converting(); },
+          .pump = [this] { pump(); },
       }),
-      converter_(BatchServices{
-          &jobs_,
-          &reader_,
-          &writer_,
-          &transform_,
-          &videoFile_,
-          &videoEdit_,
-          [this](int format) {
-              ApplyEncoderSettings(format, *settings_, lame_, writer_, mp3CommandLine_);
-          },
-          [this] { return settings_->readInRange(keys::kRmCodec); },
-          &writeOutputTags,
-          [this] { pump(); },
-          callbacks_.showProgress,
-          callbacks_.rowFinished,
-          tempFolder(),
-          callbacks_.warn,
-      }) {
+      converter_(batchServices()) {
     settings_->setWarningSink(callbacks_.warn);
 }
 
 ConversionSession::~ConversionSession() = default;
 
+BatchServices ConversionSession::batchServices() {
+    BatchServices services = components_.services(*settings_, mp3CommandLine_);
+    services.jobs = &jobs_;
+    services.pump = [this] { pump(); };
+    services.showProgress = callbacks_.showProgress;
+    services.rowFinished = callbacks_.rowFinished;
+    services.tempFolder = tempFolder();
+    services.warn = callbacks_.warn;
+    services.makeLane = [this] {
+        return std::make_unique<ConversionLane>(*settings_, mp3CommandLine_);
+    };
+    return services;
+}
+
 void ConversionSession::pump() {
     // Events of a rendering are delivered here, on this thread.
-    videoEdit_.deliverEvents();
+    components_.videoEdit.deliverEvents();
     if (callbacks_.pump) {
         callbacks_.pump();
     }
 }
 
+int ConversionSession::storedJobs() const {
+    const int jobs = settings_->readInRange(keys::kJobs);
+    return jobs > 0 ? jobs : processorCount();
+}
+
 void ConversionSession::startUp() {
     media::silenceMediaLibraryLogs();
-    reader_.Active(true);
-    writer_.Active(true);
+    components_.reader.Active(true);
+    components_.writer.Active(true);
     converter_.setOutputFolder(settings_->read(keys::kMainPath));
     FadeSettings& fades = converter_.fades();
     fades.fadeIn = settings_->read(keys::kFadeIn);

@@ -6,12 +6,8 @@
 
 #include "base/Pump.h"
 #include "convert/BatchConverter.h"
+#include "convert/ConversionComponents.h"
 #include "joblist/JobList.h"
-#include "media/TAudioFile2.h"
-#include "media/TAudioFile2LameEnc.h"
-#include "media/TAudioTransform2.h"
-#include "media/video/TVideoEdit.h"
-#include "media/video/TVideoFile.h"
 #include "settings/SettingsStore.h"
 
 namespace varnel {
@@ -44,25 +40,24 @@ public:
     SettingsStore& settings() { return *settings_; }
     JobList& jobs() { return jobs_; }
     BatchConverter& converter() { return converter_; }
-    TVideoFile& videoFile() { return videoFile_; }
-    TVideoEdit& videoEdit() { return videoEdit_; }
+    TVideoFile& videoFile() { return components_.videoFile; }
+    TVideoEdit& videoEdit() { return components_.videoEdit; }
+
+    // How many rows a batch converts at once, as stored: one a processor unless set.
+    int storedJobs() const;
 
     // The extra MP3 encoder options typed in the settings dialog.
     void setMp3CommandLine(std::string text) { mp3CommandLine_ = std::move(text); }
 
 private:
     void pump();
+    BatchServices batchServices();
 
     std::unique_ptr<SettingsStore> settings_;
     Callbacks callbacks_;
     std::string mp3CommandLine_;
 
-    TAudioFile2 reader_;
-    TAudioFile2 writer_;
-    TAudioFile2LameEnc lame_;
-    TAudioTransform2 transform_;
-    TVideoFile videoFile_;
-    TVideoEdit videoEdit_;
+    ConversionComponents components_;
 
     JobList jobs_;
     BatchConverter converter_;

@@ -34,17 +34,14 @@ std::string renderingFailure(const std::string& source, const std::string& error
 std::string BatchConverter::ExtractSoundTrack(const std::string& source, int row) {
     IVideoEdit& edit = *services_.videoEdit;
     waitingForExtraction_ = true;
-    if (!runFolder_) {
-        runFolder_ = std::make_unique<RunFolder>(services_.tempFolder);
-    }
-    const std::string title = makeFileNameSafe(services_.jobs->row(row).caption);
+    const std::string title = makeFileNameSafe(rowCaption(row));
     const fs::path wav =
-        runFolder_->path() /
+        renderFolder(row) /
         replaceTitleExtension(isUnusableFileTitle(title) ? "soundtrack" : title, ".wav");
     edit.ClearClips();
     // The row holds the playing time rounded to whole seconds; half a second
     // more reaches the true end, so no sound is cut off.
-    edit.AddClip(source, 0.0, static_cast<double>(services_.jobs->info(row).Duration) + 0.5);
+    edit.AddClip(source, 0.0, static_cast<double>(rowInfo(row).Duration) + 0.5);
     edit.SaveAudio(wav.string(), 2, 44100, 2);
     while (waitingForExtraction_) {
         edit.waitForEvents(std::chrono::milliseconds(20));
@@ -66,6 +63,28 @@ std::string BatchConverter::ExtractSoundTrack(const std::string& source, int row
         throw MediaError(renderingFailure(source, edit.lastError()));
     }
     return wav.string();
+}
+
+std::filesystem::path BatchConverter::renderFolder(int row) {
+    fs::path folder;
+    if (lane_) {
+        folder = lane_->renderFolder;
+    } else {
+        if (!runFolder_) {
+            runFolder_ = std::make_unique<RunFolder>(services_.tempFolder);
+        }
+        folder = runFolder_->path();
+    }
+    // A folder for each row: rows of one title, even running at once, never
+    // render into the same file.
+    folder /= std::to_string(row + 1);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        throw FileError(
+            describe("Cannot create the working folder", folder.string(), ec.message()));
+    }
+    return folder;
 }
 
 void BatchConverter::VideoEdit1Processing(double iCurPos, double /*iDuration*/) {
@@ -102,7 +121,7 @@ void BatchConverter::ConvertToRealMedia(const std::string& source, int row) {
     }
     video.Codec(static_cast<int>(position) + 1);
     video.SetAudioFormat(reader.SampleRate(), reader.Channels());
-    outputFile_ = ChooseOutputFile(row, ".rm");
+    outputFile_ = ChooseOutputFile(row, outputExtension(kFormatRm));
     video.Create(outputFile_, 4);
     PumpBlocks(2304, [&video](SampleBlock& block) { video.Write(block); });
     reader.Close();
@@ -113,7 +132,7 @@ void BatchConverter::ConvertToRealMedia(const std::string& source, int row) {
         output = video.CloseUnpublished();
     }
     progress(0);
-    publish(std::move(output), row, ".rm");
+    publish(std::move(output), row, outputExtension(kFormatRm));
     rowDone(row);
 }
 

@@ -1,11 +1,19 @@
 #include "settings/SettingsKeys.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "base/Paths.h"
 
 namespace varnel {
 
 std::string defaultOutputFolder() {
     return musicFolder().string();
+}
+
+int processorCount() {
+    return static_cast<int>(
+        std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(keys::kMaxJobs)));
 }
 
 std::string_view keySection(const AnyKey& key) {

@@ -110,6 +110,10 @@ inline constexpr BoolKey kOggQualityMode{"ogg", "oggquality", false};
 // known only at run time.
 inline constexpr IntegerKey kRmCodec{"Rm", "format", 0, 0, INT_MAX};
 
+// How many rows a batch converts at once; 0 stands for one a processor.
+inline constexpr int kMaxJobs = 64;
+inline constexpr IntegerKey kJobs{"Main", "Jobs", 0, 0, kMaxJobs};
+
 // The keys that start-up reads and close writes; the dialog leaves them alone.
 // clang-format off
 inline constexpr std::array<AnyKey, 5> kMainWindowKeys = {
@@ -117,7 +121,7 @@ inline constexpr std::array<AnyKey, 5> kMainWindowKeys = {
 };
 
 // The keys the settings dialog loads and saves, in the order it saves them.
-inline constexpr std::array<AnyKey, 40> kDialogKeys = {
+inline constexpr std::array<AnyKey, 41> kDialogKeys = {
     &kRmCodec,
     &kMp3Bitrate, &kMp3Channel, &kMp3Frequency, &kMp3Quality,
     &kVbrCodingMethod, &kVbrBitrate, &kVbrQuality, &kVbrHeader, &kVbrEnforceMinBitrate,
@@ -130,6 +134,7 @@ inline constexpr std::array<AnyKey, 40> kDialogKeys = {
     &kWmaProfile,
     &kOggChannel, &kOggFrequency, &kOggBitrate, &kOggMaxBitrate, &kOggMinBitrate, &kOggQuality,
     &kOggVbr, &kOggQualityMode,
+    &kJobs,
 };
 // clang-format on
 
@@ -150,6 +155,10 @@ constexpr std::array<AnyKey, N + M> join(const std::array<AnyKey, N>& a,
 inline constexpr auto kAllKeys = join(kMainWindowKeys, kDialogKeys);
 
 }  // namespace keys
+
+// The number of processors, 1 to kMaxJobs: how many rows a batch converts at
+// once unless told otherwise.
+int processorCount();
 
 // Section and name of any key.
 std::string_view keySection(const AnyKey& key);

@@ -240,7 +240,12 @@ void Tfm_main::ConvertAll() {
     converter.setFormatSource([this] { return scmb->currentIndex(); });
     const bool starting = !converter.converting() && session_->jobs().count() > 0;
     if (starting) {
+        // The stored count is taken at each start, so a change in the settings
+        // applies from the next batch on.
+        const int jobs = session_->storedJobs();
+        converter.setJobs(jobs);
         batchProgress_.start(session_->jobs(), BatchProgress::Clock::now());
+        batchProgress_.setWholeBatch(jobs > 1);
         emit convertingChanged(true);
     }
     try {

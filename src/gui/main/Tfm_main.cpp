@@ -310,7 +310,10 @@ int Tfm_main::progressWidth() const {
 
 void Tfm_main::batchRowChanged(int row, const QString& status) {
     if (status == QLatin1String(kStatusConverting) && converting()) {
-        batchProgress_.update(row, 0, BatchProgress::Clock::now());
+        // With rows at once the bar holds the whole batch's progress; a row
+        // that starts does not take it back.
+        batchProgress_.update(row, batchProgress_.wholeBatch() ? lastProgress_ : 0,
+                              BatchProgress::Clock::now());
         updateProgressText();
     }
 }

@@ -1,6 +1,9 @@
 #include <QGridLayout>
+#include <QLabel>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "settings/SettingsKeys.h"
 #include "settings/SettingsPages.h"
 #include "settings/SettingsWidgets.h"
 #include "settings/ValueLists.h"
@@ -20,19 +23,35 @@ GeneralPage::GeneralPage(QWidget* parent) : SettingsPage("gb_cdgeneral", "Set Ge
     grid->addWidget(fadeOutTime_, 1, 1);
     grid->setColumnStretch(2, 1);
 
+    auto* batch = new QGroupBox("Conversion", this);
+    auto* batchGrid = new QGridLayout(batch);
+    jobs_ = new QSpinBox(batch);
+    jobs_->setObjectName("se_jobs");
+    jobs_->setRange(1, keys::kMaxJobs);
+    jobs_->setToolTip("How many files are converted at once; 1 converts one after the other");
+    auto* jobsLabel = new QLabel("Parallel conversions:", batch);
+    jobsLabel->setBuddy(jobs_);
+    batchGrid->addWidget(jobsLabel, 0, 0);
+    batchGrid->addWidget(jobs_, 0, 1);
+    batchGrid->setColumnStretch(2, 1);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
+    layout->addWidget(batch);
     layout->addStretch();
 }
 
-void GeneralPage::load(const SettingsStore&, const FadeSettings& fades) {
+void GeneralPage::load(const SettingsStore& settings, const FadeSettings& fades) {
+    const int jobs = settings.readInRange(keys::kJobs);
+    jobs_->setValue(jobs > 0 ? jobs : processorCount());
     fadeIn_->setChecked(fades.fadeIn);
     fadeOut_->setChecked(fades.fadeOut);
     setListIndex(fadeInTime_, fades.fadeInSeconds - 1);
     setListIndex(fadeOutTime_, fades.fadeOutSeconds - 1);
 }
 
-void GeneralPage::save(SettingsBatch&, FadeSettings& fades) const {
+void GeneralPage::save(SettingsBatch& batch, FadeSettings& fades) const {
+    batch.write(keys::kJobs, jobs_->value());
     fades.fadeIn = fadeIn_->isChecked();
     fades.fadeOut = fadeOut_->isChecked();
     // A list without a selection gives 0 seconds.
@@ -45,6 +64,7 @@ void GeneralPage::setDefaults() {
     fadeOut_->setChecked(false);
     fadeInTime_->setCurrentIndex(17);
     fadeOutTime_->setCurrentIndex(18);
+    jobs_->setValue(processorCount());
 }
 
 }  // namespace varnel::gui

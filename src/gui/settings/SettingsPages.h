@@ -26,6 +26,7 @@ private:
     QComboBox* fadeInTime_;
     QCheckBox* fadeOut_;
     QComboBox* fadeOutTime_;
+    QSpinBox* jobs_;
 };
 
 class Mp3GeneralPage : public SettingsPage {

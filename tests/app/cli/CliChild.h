@@ -60,14 +60,15 @@ public:
     pid_t pid() const { return pid_; }
 
     // The program's own pid: `env` execs it in place, so it is the same.
-    // Waits until it holds an output open in folder with at least minBytes
-    // written; false if it did not within the time.
+    // Waits until it holds `count` outputs open in folder with at least
+    // minBytes written each; false if it did not within the time.
     bool waitForOutput(const std::filesystem::path& folder, std::uintmax_t minBytes,
-                       std::chrono::seconds limit = std::chrono::seconds(60)) const {
+                       std::chrono::seconds limit = std::chrono::seconds(60), int count = 1) const {
         namespace fs = std::filesystem;
         const auto deadline = std::chrono::steady_clock::now() + limit;
         const std::string prefix = fs::weakly_canonical(folder).string() + "/";
         while (std::chrono::steady_clock::now() < deadline) {
+            int found = 0;
             std::error_code ec;
             const fs::path fds = "/proc/" + std::to_string(pid_) + "/fd";
             for (fs::directory_iterator it(fds, ec), end; !ec && it != end; it.increment(ec)) {
@@ -76,7 +77,7 @@ public:
                 struct stat status {};
                 if (!linkError && target.rfind(prefix, 0) == 0 &&
                     ::stat(it->path().c_str(), &status) == 0 &&
-                    static_cast<std::uintmax_t>(status.st_size) >= minBytes) {
+                    static_cast<std::uintmax_t>(status.st_size) >= minBytes && ++found >= count) {
                     return true;
                 }
             }

@@ -163,3 +163,45 @@ TEST(ConvertCommand, SourcesKeepEveryByte) {
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 5);
 }
+
+TEST(ConvertCommand, JobsRunRowsAtOnceAndReportInRowOrder) {
+    TempDir home;
+    // Three sources of one title; the first is the longest, so it finishes last.
+    std::vector<std::string> files;
+    for (int i = 0; i < 3; ++i) {
+        const fs::path source = home / ("in" + std::to_string(i)) / "Song.wav";
+        fs::create_directories(source.parent_path());
+        writeToneWav(source, 22050, 1, i == 0 ? 4.0 : 1.0);
+        files.push_back(source.string());
+    }
+    std::map<std::string, std::string> summaries;
+    for (const std::string jobs : {"1", "3"}) {
+        SCOPED_TRACE("--jobs " + jobs);
+        const fs::path out = home / ("out" + jobs);
+        std::vector<std::string> args = {"convert", "--jobs", jobs,        "--to",
+                                         "mp3",     "--out",  out.string()};
+        args.insert(args.end(), files.begin(), files.end());
+        const CommandResult r = cli(args, home);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NEAR(std::stod(probe(out / "Song.mp3")["format_duration"]), 4.0, 0.1);
+        std::string summary = r.out;
+        for (std::size_t at; (at = summary.find(out.string())) != std::string::npos;) {
+            summary.replace(at, out.string().size(), "OUT");
+        }
+        summaries[jobs] = summary;
+    }
+    // The same lines, row by row, whichever row finished first.
+    EXPECT_EQ(summaries["1"], summaries["3"]);
+    EXPECT_EQ(summaries["3"], "Finish\t" + files[0] + "\tOUT/Song.mp3\nFinish\t" + files[1] +
+                                  "\tOUT/Song_1.mp3\nFinish\t" + files[2] + "\tOUT/Song_2.mp3\n");
+
+    // A count of rows that cannot be is refused before anything starts.
+    for (const std::string jobs : {"0", "-2", "many", "65"}) {
+        SCOPED_TRACE("--jobs " + jobs);
+        const CommandResult r =
+            cli({"convert", "--jobs", jobs, "--out", (home / "never").string(), files[0]}, home);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.err.find("--jobs"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(home / "never"));
+    }
+}

@@ -247,7 +247,10 @@ TEST(CliHostileInput, KeepGoingConvertsTheRestAndListsTheFailures) {
     for (const bool keepGoing : {false, true}) {
         SCOPED_TRACE(keepGoing);
         const fs::path out = home / (keepGoing ? "kept" : "stopped");
-        std::vector<std::string> args = {"convert", "--to", "wav", "--out", out.string()};
+        // One row at a time: with rows at once the third may have started, even
+        // finished, before the second fails.
+        std::vector<std::string> args = {"convert", "--jobs", "1",         "--to",
+                                         "wav",     "--out",  out.string()};
         if (keepGoing) {
             args.push_back("--keep-going");
         }

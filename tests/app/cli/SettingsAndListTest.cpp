@@ -95,19 +95,33 @@ TEST(CliConvert, InterruptStopsTheRunLikeStop) {
     TempDir home;
     const fs::path source = home / "long.wav";
     writeToneWav(source, 44100, 2, 600.0);
-    const fs::path out = home / "out";
-    CliChild child(
-        home, {"convert", "--to", "mp3", "--out", out.string(), source.string(), source.string()},
-        "interrupted");
-    // Once the first output holds data, Ctrl-C.
-    ASSERT_TRUE(child.waitForOutput(out, 64 * 1024));
-    ::kill(child.pid(), SIGINT);
-    EXPECT_EQ(child.wait(), 130) << child.err();
-    // The current row ends with a shorter output; the second row never starts.
-    const double seconds = std::stod(probe(out / "long.mp3")["format_duration"]);
-    EXPECT_GT(seconds, 0.5);
-    EXPECT_LT(seconds, 590.0);
-    EXPECT_FALSE(fs::exists(out / "long_1.mp3"));
-    const fs::path temp = home / "cache" / "Varnel" / "temp";
-    EXPECT_TRUE(!fs::exists(temp) || fs::is_empty(temp));
+    for (const std::string jobs : {"1", "2"}) {
+        SCOPED_TRACE("--jobs " + jobs);
+        const fs::path out = home / ("out" + jobs);
+        CliChild child(home,
+                       {"convert", "--jobs", jobs, "--to", "mp3", "--out", out.string(),
+                        source.string(), source.string(), source.string()},
+                       "interrupted" + jobs);
+        const int running = std::stoi(jobs);
+        // Once every running row's output holds data, Ctrl-C.
+        ASSERT_TRUE(child.waitForOutput(out, 64 * 1024, std::chrono::seconds(60), running));
+        ::kill(child.pid(), SIGINT);
+        EXPECT_EQ(child.wait(), 130) << child.err();
+        // The running rows end with shorter outputs; the next row never starts.
+        for (int row = 0; row < 3; ++row) {
+            const fs::path output =
+                out / (row == 0 ? std::string("long.mp3") : "long_" + std::to_string(row) + ".mp3");
+            SCOPED_TRACE(output.filename().string());
+            if (row < running) {
+                ASSERT_TRUE(fs::exists(output));
+                const double seconds = std::stod(probe(output)["format_duration"]);
+                EXPECT_GT(seconds, 0.5);
+                EXPECT_LT(seconds, 590.0);
+            } else {
+                EXPECT_FALSE(fs::exists(output));
+            }
+        }
+        const fs::path temp = home / "cache" / "Varnel" / "temp";
+        EXPECT_TRUE(!fs::exists(temp) || fs::is_empty(temp));
+    }
 }

@@ -33,6 +33,19 @@ TEST(BatchProgress, RowTextSpeedAndTimeLeft) {
     EXPECT_EQ(progress.summary(), "");
 }
 
+TEST(BatchProgress, RowsAtOnceGiveTheWholeBatchsValue) {
+    const Clock::time_point t0{};
+    BatchProgress progress;
+    progress.start({60.0, 120.0, 20.0}, t0);
+    progress.setWholeBatch(true);
+    // Half the batch after 10 s, whichever rows did it: 100 s of sound, 10x.
+    progress.update(2, 5000, t0 + 10s);
+    EXPECT_EQ(progress.rowText(), "3 of 3");
+    ASSERT_TRUE(progress.speed());
+    EXPECT_DOUBLE_EQ(*progress.speed(), 10.0);
+    EXPECT_DOUBLE_EQ(*progress.remainingSeconds(), 10.0);
+}
+
 TEST(BatchProgress, OutOfRangeInputsAreClamped) {
     const Clock::time_point t0 = Clock::time_point{} + 100s;
     BatchProgress progress;

@@ -42,20 +42,34 @@ struct Loop {
     std::function<void(int)> onProgress;
     JobList jobs{JobListServices{&reader, nullptr, nullptr, nullptr, nullptr, nullptr}};
     BatchConverter converter{BatchServices{
-        &jobs, &reader, &writer, &transform, nullptr, nullptr,
-        [this](int) { writer.SetWavFormat(44100, 2, 16); }, nullptr,
-        [this](int, int, const std::string& file, const AudioFileinfo&) { tagged.push_back(file); },
-        [this] {
-            if (onPump) {
-                onPump();
-            }
-        },
-        [this](int value) {
-            if (onProgress) {
-                onProgress(value);
-            }
-        },
-        nullptr, dir / "temp"}};
+        .jobs = &jobs,
+        .reader = &reader,
+        .writer = &writer,
+        .transform = &transform,
+        .videoFile = nullptr,
+        .videoEdit = nullptr,
+        .applyEncoderSettings = [this](int) { writer.SetWavFormat(44100, 2, 16); },
+        .rmCodecPosition = nullptr,
+        .copyTags = [this](int, int, const std::string& file,
+                           const AudioFileinfo&) { tagged.push_back(file); },
+        .pump =
+            [this] {
+                if (onPump) {
+                    onPump();
+                }
+            },
+        .showProgress =
+            [this](int value) {
+                if (onProgress) {
+                    onProgress(value);
+                }
+            },
+        .rowFinished = nullptr,
+        .tempFolder = dir / "temp",
+        .warn = nullptr,
+        .rowStatus = nullptr,
+        .makeLane = nullptr,
+    }};
 
     explicit Loop(double seconds) {
         const fs::path source = dir / "tone.wav";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,18 @@
 #include "settings/MemorySettingsStore.h"
 
 namespace varnel::test {
+
+// The names in a folder, sorted: outputs, hidden temporaries, run folders.
+inline std::vector<std::string> entriesOf(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // A session on settings in memory, with its temp folder in a test folder and a
 // pump that the test can hook into.

@@ -15,16 +15,6 @@ using namespace varnel::test;
 
 namespace {
 
-std::vector<std::string> entriesOf(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        names.push_back(it->path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 const std::vector<std::string> kTags = {"-id3v2_version", "3", "-metadata", "title=Song"};
 
 }  // namespace

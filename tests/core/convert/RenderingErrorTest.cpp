@@ -61,10 +61,23 @@ TEST(RenderingErrors, NameTheUsersFileAndTheRealCause) {
         rendering.error = c.error;
         JobList jobs{JobListServices{&reader, [](const std::string&) { return 2.0; }, nullptr,
                                      nullptr, nullptr, nullptr}};
-        BatchConverter converter{
-            BatchServices{&jobs, &reader, &writer, &transform, nullptr, &rendering,
-                          [&writer](int) { writer.SetWavFormat(44100, 2, 16); }, nullptr, nullptr,
-                          nullptr, nullptr, nullptr, dir / "temp"}};
+        BatchConverter converter{BatchServices{
+            .jobs = &jobs,
+            .reader = &reader,
+            .writer = &writer,
+            .transform = &transform,
+            .videoFile = nullptr,
+            .videoEdit = &rendering,
+            .applyEncoderSettings = [&writer](int) { writer.SetWavFormat(44100, 2, 16); },
+            .rmCodecPosition = nullptr,
+            .copyTags = nullptr,
+            .pump = nullptr,
+            .showProgress = nullptr,
+            .rowFinished = nullptr,
+            .tempFolder = dir / "temp",
+            .warn = nullptr,
+            .rowStatus = nullptr,
+            .makeLane = nullptr}};
         jobs.addFiles({(dir / "v.mpg").string()});
         ASSERT_EQ(jobs.count(), 1);
         converter.setOutputFolder((dir / "out").string());

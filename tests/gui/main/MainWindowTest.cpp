@@ -3,7 +3,9 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 #include "MainWindowFixture.h"
 #include "main/JobListView.h"
@@ -78,6 +80,9 @@ TEST_F(MainWindow, ProgressBarWidthFollowsTheValueOnlyDuringABatch) {
 }
 
 TEST_F(MainWindow, BatchConvertsIntoTheChosenFolderNotTheTypedOne) {
+    // One row at a time, so that the status line names each row in turn.
+    fs::create_directories(settingsFile().parent_path());
+    varnel::test::writeFile(settingsFile(), "[Main]\nJobs=1\n");
     open();
     fs::create_directories(home / "chosen");
     pickInChooser("b_dir", path("chosen"));
@@ -111,6 +116,9 @@ TEST_F(MainWindow, BatchConvertsIntoTheChosenFolderNotTheTypedOne) {
 }
 
 TEST_F(MainWindow, ClosingDuringABatchStopsItAndWritesTheFades) {
+    // One row at a time: the second row has not started when the window closes.
+    fs::create_directories(settingsFile().parent_path());
+    varnel::test::writeFile(settingsFile(), "[Main]\nJobs=1\n");
     open();
     addFiles({tone("a.wav", 3.0), tone("b.wav")});
     main->session().converter().setOutputFolder((home / "out").string());
@@ -282,6 +290,45 @@ TEST_F(MainWindow, ASettingTheBatchCannotUseIsReportedOnceAfterTheBatch) {
     EXPECT_TRUE(dialogs.informations.front().contains("bitrate = 99999"));
     EXPECT_TRUE(
         dialogs.informations.front().contains(QString::fromStdString(settingsFile().string())));
+}
+
+TEST_F(MainWindow, RowsConvertAtOnceWithTheWholeBatchOnTheBar) {
+    std::filesystem::create_directories(settingsFile().parent_path());
+    varnel::test::writeFile(settingsFile(), "[Main]\nJobs=2\n");
+    open();
+    addFiles({tone("a.wav", 20.0), tone("b.wav", 20.0), tone("c.wav", 2.0)});
+    main->session().converter().setOutputFolder((home / "out").string());
+    int mostAtOnce = 0;
+    QList<int> widths;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (!main->converting()) {
+            return;
+        }
+        int converting = 0;
+        for (int row = 0; row < main->lv->model()->rowCount(); ++row) {
+            converting += main->lv->model()->index(row, 4).data().toString() == "Converting";
+        }
+        mostAtOnce = std::max(mostAtOnce, converting);
+        widths << main->progressWidth();
+    });
+    sampler.start(5);
+    main->dispatch("b_Convert");
+    sampler.stop();
+
+    EXPECT_EQ(mostAtOnce, 2);
+    EXPECT_EQ(statuses(*main), (QStringList{"Finish", "Finish", "Finish"}));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+    // The bar shows the whole batch: it never falls back when a row ends and
+    // the next starts, and it gets past a third only once the first rows are well on.
+    ASSERT_FALSE(widths.isEmpty());
+    QStringList shown;
+    for (int width : widths) {
+        shown << QString::number(width);
+    }
+    EXPECT_TRUE(std::is_sorted(widths.begin(), widths.end())) << shown.join(' ').toStdString();
+    EXPECT_GT(widths.last(), 437 / 2);
+    EXPECT_EQ(main->progressWidth(), 0);
 }
 
 }  // namespace

@@ -186,3 +186,34 @@ TEST(SettingsSave, TheRmCodecListIsFilledOnceAndItsIndexSaved) {
     f.ok();
     EXPECT_EQ(f.store.read(keys::kRmCodec), 1);
 }
+
+TEST(SettingsSave, ParallelConversionsAreStoredAndShown) {
+    struct Case {
+        std::string stored;  // the file's [Main] Jobs line; empty: none
+        int shown;
+    };
+    const int processors = processorCount();
+    const Case cases[] = {
+        {"", processors},       {"Jobs=3", 3},           {"Jobs=1", 1},
+        {"Jobs=0", processors}, {"Jobs=99", processors}, {"Jobs=x", processors},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SettingsDialogFixture f;
+        writeFile(f.file, c.stored.empty() ? "" : "[Main]\n" + c.stored + "\n");
+        f.dialog.show();
+        QSpinBox* jobs = f.upDown("se_jobs");
+        EXPECT_EQ(jobs->value(), c.shown);
+        EXPECT_EQ(jobs->minimum(), 1);
+        EXPECT_EQ(jobs->maximum(), keys::kMaxJobs);
+        jobs->setValue(2);
+        f.ok();
+        EXPECT_EQ(MemorySettingsStore(readFile(f.file)).read(keys::kJobs), 2);
+    }
+    // Default puts back one a processor.
+    SettingsDialogFixture f;
+    f.dialog.show();
+    f.upDown("se_jobs")->setValue(5);
+    f.defaults();
+    EXPECT_EQ(f.upDown("se_jobs")->value(), processorCount());
+}
