@@ -110,8 +110,9 @@ FormatContextPtr openFormatContext(const std::filesystem::path& file,
     }
     source->size = status.st_size;
     source->deadline = std::chrono::steady_clock::now() + kOpeningTime;
-    if (const auto layout = inspectWav(source->fd.get(), source->size, file)) {
-        source->size = layout->dataEnd;
+    const auto wavLayout = inspectWav(source->fd.get(), source->size, file);
+    if (wavLayout) {
+        source->size = wavLayout->dataEnd;
     }
 
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferSize));
@@ -132,6 +133,12 @@ FormatContextPtr openFormatContext(const std::filesystem::path& file,
     }
     context->pb = io;
     context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    if (wavLayout) {
+        // The format chunk, checked above, already says what the data holds;
+        // probing megabytes of samples for other formats would only cost time
+        // on every file added or converted.
+        context->max_probe_packets = 0;
+    }
     if (interrupt != nullptr) {
         context->interrupt_callback = *interrupt;
     }
