@@ -8,6 +8,7 @@
 #include "cli/Commands.h"
 #include "cli/Progress.h"
 #include "cli/Session.h"
+#include "convert/BatchProgress.h"
 #include "convert/OutputFormats.h"
 #include "joblist/JobTexts.h"
 #include "settings/SettingsKeys.h"
@@ -118,16 +119,22 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
     RowWatcher watcher(jobs);
     jobs.setListener(&watcher);
     const int rows = jobs.count();
+    // The speed in multiples of real time and the time left, as the window shows them.
+    BatchProgress timing;
+    timing.start(jobs, BatchProgress::Clock::now());
+    timing.setWholeBatch(jobCount > 1);
     showProgress = [&](int value) {
         if (jobCount > 1) {
             // The whole batch's progress: several rows run at once.
-            progress.showBatch(value, watcher.runningText());
+            timing.update(std::max(watcher.current, 0), value, BatchProgress::Clock::now());
+            progress.showBatch(value, watcher.runningText(), timing.timingText());
         } else if (watcher.current >= 0) {
+            timing.update(watcher.current, value, BatchProgress::Clock::now());
             // A caption may hold control characters: never sent raw to the terminal.
             progress.show(lineSafe(jobs.row(watcher.current).caption) + " (" +
                               std::to_string(watcher.current + 1) + " of " + std::to_string(rows) +
                               ")",
-                          value);
+                          value, timing.timingText());
         }
     };
 

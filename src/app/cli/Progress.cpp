@@ -9,15 +9,20 @@ namespace varnel::cli {
 
 Progress::Progress() : terminal_(::isatty(STDERR_FILENO) == 1) {}
 
-void Progress::show(const std::string& label, int perTenThousand) {
+void Progress::show(const std::string& label, int perTenThousand, const std::string& timing) {
     char percent[16];
     std::snprintf(percent, sizeof percent, " %3d%%", perTenThousand / 100);
-    update(label, perTenThousand, label, percent);
+    update(label, perTenThousand, label,
+           percent + (timing.empty() ? std::string() : " \u00b7 " + timing));
 }
 
-void Progress::showBatch(int perTenThousand, const std::string& running) {
-    update(running, perTenThousand, std::to_string(perTenThousand / 100) + "% \u00b7 " + running,
-           "");
+void Progress::showBatch(int perTenThousand, const std::string& running,
+                         const std::string& timing) {
+    std::string text = std::to_string(perTenThousand / 100) + "% \u00b7 ";
+    if (!timing.empty()) {
+        text += timing + " \u00b7 ";
+    }
+    update(running, perTenThousand, text + running, "");
 }
 
 void Progress::update(const std::string& label, int perTenThousand, const std::string& text,

@@ -9,9 +9,12 @@ namespace varnel::cli {
 class Progress {
 public:
     Progress();
-    void show(const std::string& label, int perTenThousand);
-    // The whole batch's per cent first, then what runs: "42% · converting 2 rows: Song, Other".
-    void showBatch(int perTenThousand, const std::string& running);
+    // "Song (3 of 12)  42% · 4.2× · 01:23 left": timing is the speed and the
+    // time left, as far as known.
+    void show(const std::string& label, int perTenThousand, const std::string& timing = {});
+    // The whole batch's per cent first, then the timing and what runs:
+    // "42% · 4.2× · 01:23 left · converting 2 rows: Song, Other".
+    void showBatch(int perTenThousand, const std::string& running, const std::string& timing = {});
     void clear();
 
 private:

@@ -110,14 +110,24 @@ std::string BatchProgress::summary() const {
     if (text.empty()) {
         return text;
     }
+    if (const std::string timing = timingText(); !timing.empty()) {
+        text += " \u00b7 " + timing;
+    }
+    return text;
+}
+
+std::string BatchProgress::timingText() const {
+    std::string text;
+    if (!running_) {
+        return text;
+    }
     if (const std::optional<double> rate = speed()) {
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%.1f\u00d7", *rate);
-        text += " \u00b7 ";
         text += buffer;
     }
     if (const std::optional<double> left = remainingSeconds()) {
-        text += " \u00b7 " + remainingText(*left) + " left";
+        text += (text.empty() ? "" : " \u00b7 ") + remainingText(*left) + " left";
     }
     return text;
 }

@@ -45,6 +45,8 @@ public:
     std::optional<double> remainingSeconds() const;
     // "3 of 12 · 4.2× · 01:23 left", the parts that are known.
     std::string summary() const;
+    // The speed and the time left alone, "4.2× · 01:23 left", as far as known.
+    std::string timingText() const;
 
 private:
     double mediaDone() const;

@@ -205,3 +205,28 @@ TEST(ConvertCommand, JobsRunRowsAtOnceAndReportInRowOrder) {
         EXPECT_FALSE(fs::exists(home / "never"));
     }
 }
+
+TEST(ConvertCommand, TerminalProgressShowsSpeedAndTimeLeft) {
+    // Only a terminal gets the progress line: `script` gives the run one.
+    TempDir home;
+    std::string files;
+    for (int i = 0; i < 6; ++i) {
+        const fs::path source = home / ("tone" + std::to_string(i) + ".wav");
+        writeToneWav(source, 44100, 2, 60.0);
+        files += " " + source.string();
+    }
+    for (const std::string jobs : {"1", "2"}) {
+        SCOPED_TRACE("--jobs " + jobs);
+        const std::string command =
+            "env HOME=" + home.path().string() + " XDG_CONFIG_HOME=" + (home / "config").string() +
+            " XDG_CACHE_HOME=" + (home / "cache").string() + " " + VARNEL_CLI + " convert --jobs " +
+            jobs + " --to mp3 --out " + (home / ("out" + jobs)).string() + files;
+        const CommandResult r = run({"script", "-qec", command, "/dev/null"});
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        // "tone5.wav (6 of 6)  80% · 150.2× · 00:00 left", or with rows at once
+        // "80% · 150.2× · 00:00 left · converting 2 rows: ..."
+        EXPECT_NE(r.out.find("\u00d7 \u00b7 "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(" left"), std::string::npos) << r.out;
+        EXPECT_EQ(std::distance(fs::directory_iterator(home / ("out" + jobs)), {}), 6);
+    }
+}
