@@ -125,6 +125,8 @@ public:
     QString caption() const;
     void setCaption(const QString& text);
     QSize sizeHint() const override;
+    // A layout never squeezes the caption: like any label, it needs its text.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

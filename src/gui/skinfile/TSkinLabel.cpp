@@ -77,6 +77,10 @@ QSize TSkinLabel::sizeHint() const {
     return {metrics.horizontalAdvance(caption_) + 2, metrics.height() + 2};
 }
 
+QSize TSkinLabel::minimumSizeHint() const {
+    return sizeHint();
+}
+
 void TSkinLabel::paintEvent(QPaintEvent*) {
     const SkinLabelLook& look = currentLabelLook();
     QPainter painter(this);

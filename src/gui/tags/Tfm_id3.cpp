@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,7 +13,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <type_traits>
 
 #include "joblist/JobList.h"
 #include "joblist/JobTexts.h"
@@ -23,19 +21,6 @@
 
 namespace varnel::gui {
 namespace {
-
-// The field labels. The skin control's own label class takes their place by
-// changing this one line once it is built in: using FieldLabel = TSkinLabel;
-using FieldLabel = QLabel;
-
-template <typename Label>
-void setCaption(Label* label, const QString& text) {
-    if constexpr (std::is_same_v<Label, QLabel>) {
-        label->setText(text);
-    } else {
-        label->setCaption(text);
-    }
-}
 
 // The text of any of the six boxes.
 QString textOf(QWidget* box) {
@@ -122,8 +107,10 @@ Tfm_id3::Tfm_id3(JobList& jobs, QWidget* parent) : QDialog(parent), jobs_(jobs) 
     int line = 0;
     for (const Row& row : rows) {
         const int i = line++;
-        auto* label = new FieldLabel(group);
-        setCaption(label, row.label);
+        // The labels are drawn in the skin's look once the main window has
+        // loaded its skin, and in the dialog's own font before that.
+        auto* label = new TSkinLabel(group);
+        label->setCaption(row.label);
         auto* all = new QPushButton("All", group);
         all->setObjectName(row.button);
         all->setFixedWidth(40);

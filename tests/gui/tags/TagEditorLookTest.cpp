@@ -3,9 +3,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "TestSupport.h"
 #include "joblist/JobList.h"
+#include "skinfile/TSkin.h"
 #include "tags/Tfm_id3.h"
 
 using namespace varnel;
@@ -24,7 +26,9 @@ TEST(TagEditorLook, ListLabelsAndButtonsInPlace) {
     EXPECT_EQ(files->columnWidth(0), 128);
 
     for (QWidget* child : editor.findChildren<QWidget*>()) {
-        const bool hasText = qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child);
+        const bool hasText = qobject_cast<QLabel*>(child) ||
+                             qobject_cast<gui::TSkinLabel*>(child) ||
+                             qobject_cast<QAbstractButton*>(child);
         if (hasText && child->isVisibleTo(&editor)) {
             // Push buttons ask for a minimum width beyond their text; the text is what counts.
             auto* button = qobject_cast<QAbstractButton*>(child);
@@ -43,6 +47,29 @@ TEST(TagEditorLook, ListLabelsAndButtonsInPlace) {
     EXPECT_EQ(ok->y(), cancel->y());
     EXPECT_GT(cancel->geometry().right(), editor.width() - 20);
     EXPECT_GT(cancel->geometry().bottom(), editor.height() - 20);
+
+    // Each box has its skin label on its left, on the same line, in the
+    // order of the boxes.
+    const std::pair<const char*, const char*> fields[] = {
+        {"edt_tatal", "Title:"}, {"edt_art", "Artist: "}, {"edt_alb", "Album: "},
+        {"edt_year", "Year: "},  {"edt_genre", "Genre:"}, {"edt_com", "Comment: "}};
+    const QList<gui::TSkinLabel*> labels = editor.findChildren<gui::TSkinLabel*>();
+    ASSERT_EQ(labels.size(), 6);
+    for (const auto& [name, caption] : fields) {
+        SCOPED_TRACE(name);
+        auto* box = editor.findChild<QWidget*>(name);
+        ASSERT_NE(box, nullptr);
+        const auto found = std::find_if(labels.begin(), labels.end(), [&](gui::TSkinLabel* label) {
+            return label->caption() == QLatin1String(caption);
+        });
+        ASSERT_NE(found, labels.end());
+        const QRect label((*found)->mapTo(&editor, QPoint(0, 0)), (*found)->size());
+        const QRect field(box->mapTo(&editor, QPoint(0, 0)), box->size());
+        EXPECT_LE(label.right(), field.left());
+        EXPECT_LE(label.top(), field.bottom());
+        EXPECT_GE(label.bottom(), field.top());
+        EXPECT_EQ((*found)->accessibleName(), QString(caption).trimmed());
+    }
 
     if (const char* folder = std::getenv("VARNEL_SNAPSHOTS")) {
         editor.grab().toImage().save(QString(folder) + "/tag-editor.png");
