@@ -44,6 +44,22 @@ TEST_F(MainWindow, StartsWithDefaultsWhenThereIsNoSettingsFile) {
     EXPECT_EQ(formats, (QStringList{"MP3", "WAV", "WMA", "OGG", "RM"}));
     EXPECT_EQ(main->scmb->currentIndex(), 0);
 
+    // Both boxes in the WinXP look with the window's grey border; the combo
+    // with a black arrow on its pale button. The border is what is drawn.
+    const QColor grey(0x68, 0x68, 0x68);
+    EXPECT_EQ(main->scmb->uiStyle(), varnel::skin::TkalUIStyle::WinXP);
+    EXPECT_EQ(main->scmb->borderColor(), grey);
+    EXPECT_EQ(main->scmb->arrowColor(), QColor(Qt::black));
+    EXPECT_EQ(main->scmb->buttonColor(), QColor(0xEF, 0xEB, 0xDE));
+    EXPECT_EQ(main->ed_dir->uiStyle(), varnel::skin::TkalUIStyle::WinXP);
+    EXPECT_EQ(main->ed_dir->borderColor(), grey);
+    for (QWidget* box : {static_cast<QWidget*>(main->scmb), static_cast<QWidget*>(main->ed_dir)}) {
+        const QImage image = box->grab().toImage();
+        const int middle = image.height() / 2;
+        EXPECT_EQ(image.pixelColor(0, middle), grey) << box->objectName().toStdString();
+        EXPECT_EQ(image.pixelColor(image.width() / 3, 0), grey) << box->objectName().toStdString();
+    }
+
     const QList<int> widths = {112, 122, 68, 68, 70};
     const QStringList headers = {"File Title", "File Path", "Time", "Size", "Status"};
     for (int column = 0; column < 5; ++column) {
@@ -221,6 +237,24 @@ TEST_F(MainWindow, DroppedFilesAndFoldersAreAddedAndDeleteRemovesSelectedRows) {
     QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &refused);
     EXPECT_FALSE(refused.isAccepted());
+
+    // During a batch a drop is refused like Add files: the box, and no rows.
+    QMimeData late;
+    late.setUrls({QUrl::fromLocalFile(tone("late.wav"))});
+    main->session().converter().setOutputFolder((home / "out").string());
+    convertWith([&] {
+        ASSERT_TRUE(main->converting());
+        dialogs.informations.clear();
+        // A drag is taken in as always; only the drop refuses.
+        QDragEnterEvent enterDuring(at, Qt::CopyAction, &late, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enterDuring);
+        QDropEvent during(QPointF(at), Qt::CopyAction, &late, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &during);
+        EXPECT_EQ(dialogs.informations, QStringList{"Please stop converting first!"});
+        EXPECT_EQ(main->session().jobs().count(), 3);
+        main->StopConverting();
+    });
+    ASSERT_EQ(main->session().jobs().count(), 3);
 
     main->lv->selectRow(0);
     main->lv->selectionModel()->select(main->lv->model()->index(2, 0),
