@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "dialogs/WindowPlacement.h"
 #include "joblist/JobList.h"
 #include "joblist/JobTexts.h"
 #include "skinfile/TSkin.h"
@@ -205,7 +206,7 @@ void Tfm_id3::fillList() {
 
 void Tfm_id3::FormShow() {
     if (QWidget* main = parentWidget()) {
-        move(main->window()->pos());
+        placeOnMainWindow(this, main->window());
     }
     if (genre_->count() != static_cast<int>(kGenreNames.size())) {
         const QSignalBlocker block(genre_);

@@ -269,3 +269,21 @@ TEST(SettingsDialog, TheCommandLineIsKeptInMemoryAndReported) {
     f.ok();
     EXPECT_EQ(readFile(f.file).find("lowpass"), std::string::npos);
 }
+
+// The dialog opens centred on the main window, without blocking it.
+TEST(SettingsDialog, OpensCentredOnTheMainWindow) {
+    TempDir dir;
+    FileSettingsStore store{dir / "Varnel.ini"};
+    FadeSettings fades;
+    RecordingDialogs dialogs;
+    QWidget mainWindow;
+    mainWindow.setGeometry(255, 175, 522, 419);
+    mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    gui::Tfm_set dialog(store, fades, dialogs, &mainWindow);
+    dialog.showSettings();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_FALSE(dialog.isModal());
+    const QPoint offset = dialog.frameGeometry().center() - mainWindow.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << ", " << offset.y();
+}

@@ -219,3 +219,22 @@ TEST(TagEditor, ATypedTitleReachesTheOutputTagsWhole) {
         EXPECT_EQ(tag(f.out("ACDC Back" + extension), "artist"), "Motörhead") << extension;
     }
 }
+
+// Each showing puts the editor's top-left corner on the main window's, also
+// after the main window has moved.
+TEST(TagEditor, OpensOnTheMainWindowsCorner) {
+    JobList jobs{JobListServices{}};
+    QWidget mainWindow;
+    mainWindow.setGeometry(255, 175, 522, 419);
+    mainWindow.show();
+    gui::Tfm_id3 editor(jobs, &mainWindow);
+    editor.setWindowModality(Qt::NonModal);
+    for (const QPoint to : {QPoint(255, 175), QPoint(300, 200)}) {
+        mainWindow.move(to);
+        editor.move(0, 0);  // where a caller left it counts for nothing
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        EXPECT_EQ(editor.frameGeometry().topLeft(), mainWindow.frameGeometry().topLeft());
+        editor.close();
+    }
+}
