@@ -4,9 +4,12 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 #include "TestSkin.h"
 #include "TestSupport.h"
@@ -264,6 +267,79 @@ TEST_F(SkinnedWindow, ReloadingKeepsObjectsOfTheSameName) {
     EXPECT_EQ(ok->GetRect(), SkinRect{});
     ok->SetRect({1, 2, 3, 4});
     ok->Redraw();
+}
+
+// The form's outline shapes the window: rectangular, rounded corners, or the
+// opaque pixels of a picture; loading another skin takes its outline.
+TEST(SkinOutline, ShapesTheWindowAsTheSkinSays) {
+    test::TempDir dir;
+    QImage halfImage(200, 100, QImage::Format_ARGB32);
+    halfImage.fill(Qt::transparent);
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 100; x < 200; ++x) {
+            halfImage.setPixelColor(x, y, Qt::black);
+        }
+    }
+    QByteArray halfPng;
+    QBuffer buffer(&halfPng);
+    buffer.open(QIODevice::WriteOnly);
+    halfImage.save(&buffer, "PNG");
+
+    struct Case {
+        const char* outline;
+        std::vector<QPoint> inside;
+        std::vector<QPoint> outside;
+    };
+    const Case cases[] = {
+        {"", {}, {}},  // no outline: no mask
+        {"outline = rectangle\n", {}, {}},
+        {"outline = round 12\n",
+         {{100, 50}, {100, 0}, {0, 50}, {199, 50}, {12, 1}},
+         {{0, 0}, {199, 0}, {0, 99}, {199, 99}, {1, 1}}},
+        {"outline = mask half.png\n",
+         {{100, 0}, {150, 50}, {199, 99}},
+         {{0, 0}, {50, 50}, {99, 99}}},
+    };
+    QWidget window;
+    TSkin* skin = new TSkin(&window);
+    window.show();
+    // Each case loads over the one before: a rectangle after a round window
+    // loses the rounding.
+    for (const char* order : {"forward", "back"}) {
+        std::vector<const Case*> list;
+        for (const Case& c : cases) {
+            list.push_back(&c);
+        }
+        if (std::string(order) == "back") {
+            std::reverse(list.begin(), list.end());
+        }
+        int n = 0;
+        for (const Case* c : list) {
+            SCOPED_TRACE(std::string(order) + ": " + (*c->outline ? c->outline : "none"));
+            auto entries = test::smallSkinEntries();
+            std::string text = test::smallSkinDescription();
+            const std::string size = "size = 200 100\n";
+            text.insert(text.find(size) + size.size(), c->outline);
+            entries["skin.ini"] = skinfile::Bytes(text.begin(), text.end());
+            entries["half.png"] = skinfile::Bytes(halfPng.begin(), halfPng.end());
+            const std::string file =
+                test::writeSkin(dir / (std::string(order) + std::to_string(n++) + ".dll"), entries);
+            skin->LoadSkin(QString::fromStdString(file));
+            skin->ApplySkin(&window);
+            skin->ApplySkinForm(&window, "Main");
+            ASSERT_EQ(window.size(), QSize(200, 100));
+            const QRegion mask = window.mask();
+            if (c->inside.empty()) {
+                EXPECT_TRUE(mask.isEmpty()) << "the whole window shows";
+            }
+            for (const QPoint& p : c->inside) {
+                EXPECT_TRUE(mask.contains(p)) << p.x() << ", " << p.y();
+            }
+            for (const QPoint& p : c->outside) {
+                EXPECT_FALSE(mask.contains(p)) << p.x() << ", " << p.y();
+            }
+        }
+    }
 }
 
 TEST(TSkinLabel, DrawsItsCaptionInTheSkinsLook) {
