@@ -107,6 +107,36 @@ TEST_F(FolderChooser, KeepsSelectionAndExpansionAndSitsOnTheMainWindow) {
     EXPECT_TRUE(expanded);
 }
 
+// The tree holds folders only, and its first showing opens the way down to
+// the home folder without choosing it.
+TEST_F(FolderChooser, ShowsFoldersOnlyAndOpensTheWayHome) {
+    test::writeFile(dir / "music" / "song.wav", "not listed");
+    test::writeFile(dir / "music" / "notes.txt", "not listed");
+    QStringList underMusic;
+    bool homeOpen = true;
+    QString selectedAtFirst = "unset";
+    chooseWith(chooser, Tfm_dir::Mode::AddFolder, "Add File Directory", [&] {
+        selectedAtFirst = chooser.selectedPath();
+        auto* model = static_cast<QFileSystemModel*>(chooser.tree()->model());
+        const QModelIndex home = model->index(QDir::homePath());
+        for (QModelIndex at = home.parent(); at.isValid(); at = at.parent()) {
+            homeOpen = homeOpen && chooser.tree()->isExpanded(at);
+        }
+        homeOpen = homeOpen && home.isValid();
+        chooser.selectPath(path("music"));
+        const QModelIndex music = model->index(path("music"));
+        chooser.tree()->expand(music);
+        QTRY_VERIFY_WITH_TIMEOUT(model->rowCount(music) > 0, 5000);
+        QTest::qWait(200);  // let the model read the whole folder
+        for (int row = 0; row < model->rowCount(music); ++row) {
+            underMusic << model->fileName(model->index(row, 0, music));
+        }
+    });
+    EXPECT_EQ(selectedAtFirst, "");
+    EXPECT_TRUE(homeOpen);
+    EXPECT_EQ(underMusic, QStringList{"rock"});
+}
+
 TEST_F(FolderChooser, NewFolderTwiceMakesOneAndTellsNothing) {
     chooseWith(chooser, Tfm_dir::Mode::AddFolder, "Add File Directory", [&] {
         chooser.selectPath(path("music"));
