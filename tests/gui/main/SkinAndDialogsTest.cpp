@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <QPlainTextEdit>
 
 #include "MainWindowFixture.h"
 #include "main/JobListView.h"
@@ -82,6 +83,17 @@ TEST_F(SkinAndDialogs, TheRealSettingsDialogAndTagEditorOpen) {
     });
     main->dispatch("b_id3");
     EXPECT_TRUE(editorShown);
+
+    // The command-line memo reaches the window's MP3 encoder as it stands,
+    // without Ok: the next batch encodes at the bit rate it names.
+    main->dispatch("Settings");
+    settings->findChild<QPlainTextEdit*>("txtCommLine")->setPlainText("-b 64");
+    settings->findChild<QAbstractButton*>("Cancel")->click();
+    main->scmb->setCurrentIndex(0);
+    main->session().converter().setOutputFolder((home / "out").string());
+    main->dispatch("b_Convert");
+    ASSERT_EQ(main->session().jobs().row(0).status, "Finish");
+    EXPECT_EQ(varnel::test::probe(home / "out" / "a.mp3")["bit_rate"], "64000");
 }
 
 TEST_F(SkinAndDialogs, FilesHandedOverWaitForAModalDialogToClose) {
