@@ -65,6 +65,56 @@ TEST(FileTheme, LooksEntriesUpByElementKey) {
     EXPECT_TRUE(image.isNull());
 }
 
+// Frames of a theme's strip are cut as the built-in strips are: frame n of
+// count, counted from 1, each strip width / count wide; count 0 is the whole
+// strip; an absent element leaves the bitmap empty.
+TEST(FileTheme, ImageFramesAreCutFromTheStrip) {
+    QImage strip(378, 21, QImage::Format_RGB32);
+    for (int frame = 0; frame < 18; ++frame) {
+        for (int x = frame * 21; x < (frame + 1) * 21; ++x) {
+            for (int y = 0; y < 21; ++y) {
+                strip.setPixelColor(x, y, QColor(frame * 10, 255 - frame * 10, 7));
+            }
+        }
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    strip.save(&buffer, "PNG");
+    vt::ThemeData data;
+    data.images["TitleBarButtonImage"].assign(png.begin(), png.end());
+    Folder f;
+    TkalFileTheme theme;
+    theme.setThemeFile(f.write("strip.theme", data));
+    ASSERT_TRUE(theme.IsLoaded());
+
+    struct Case {
+        int index;
+        int count;
+        QSize size;
+        QColor left;   // the frame's first column
+        QColor right;  // and its last
+    };
+    const Case cases[] = {
+        {1, 18, {21, 21}, QColor(0, 255, 7), QColor(0, 255, 7)},
+        {18, 18, {21, 21}, QColor(170, 85, 7), QColor(170, 85, 7)},
+        {7, 18, {21, 21}, QColor(60, 195, 7), QColor(60, 195, 7)},
+        {2, 9, {42, 21}, QColor(20, 235, 7), QColor(30, 225, 7)},
+        {0, 0, {378, 21}, QColor(0, 255, 7), QColor(170, 85, 7)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.index) + " of " + std::to_string(c.count));
+        QImage frame;
+        theme.GetImageFrame(element::TitleBarButtonImage, &frame, c.index, c.count);
+        ASSERT_EQ(frame.size(), c.size);
+        EXPECT_EQ(frame.pixelColor(0, 10), c.left);
+        EXPECT_EQ(frame.pixelColor(frame.width() - 1, 10), c.right);
+    }
+    QImage absent;
+    theme.GetImageFrame(element::TitleBarLeftImage, &absent, 1, 18);
+    EXPECT_TRUE(absent.isNull());
+}
+
 TEST(FileTheme, SameValueTwiceDoesNotReload) {
     Folder f;
     const QString path = f.write("a.theme", smallTheme(1));
