@@ -8,7 +8,9 @@
 #include "skin/TkalTitleBar.h"
 
 #include <QContextMenuEvent>
+#include <QMenu>
 #include <QScreen>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -292,6 +294,63 @@ TEST(Form, EdgesResizeTheWindow) {
               Qt::LeftButton);
     sendMouse(target, QEvent::MouseButtonRelease, corner, Qt::LeftButton, Qt::NoButton);
     EXPECT_TRUE(waitFor([&] { return w.form->size() == w.form->minimumSize(); }));
+}
+
+// A click (press and release on the same button) does the button's action:
+// help and custom buttons only say they were clicked, minimize minimizes,
+// maximize maximizes and restores, and a control box with a menu of its own
+// pops that menu up under the bar.
+TEST(Form, ButtonClicksDoTheirActions) {
+    Window w(TkalUIStyle::DeepBlue);
+    TkalTitleBarButton* help = w.bar()->addButton(TkalTitleBarBtnType::kalHelp);
+    help->setUIStyle(TkalUIStyle::DeepBlue);
+    TkalTitleBarButton* custom = w.bar()->addButton(TkalTitleBarBtnType::kalCustom);
+    const QImage face = strip(TkalUIStyle::DeepBlue, 4);
+    custom->setPictures(face, face, face);
+    QMenu ownMenu;
+    ownMenu.addAction("Own item");
+    w.button(TkalTitleBarBtnType::kalControlBox)->setControlBoxMenu(&ownMenu);
+    showAndWait(w.form.get());
+    QSignalSpy helpSpy(w.bar(), &TkalTitleBar::helpButtonClicked);
+    QSignalSpy customSpy(w.bar(), &TkalTitleBar::customButtonClicked);
+
+    const auto click = [&](TkalTitleBarBtnType type) {
+        const int index = w.indexOf(type);
+        const QRect r = type == TkalTitleBarBtnType::kalControlBox
+                            ? w.bar()->controlBoxRect()
+                            : w.bar()->buttonRects()[static_cast<std::size_t>(index)];
+        EXPECT_TRUE(r.isValid());
+        sendMouse(w.bar(), QEvent::MouseButtonPress, r.center(), Qt::LeftButton, Qt::LeftButton);
+        sendMouse(w.bar(), QEvent::MouseButtonRelease, r.center(), Qt::LeftButton, Qt::NoButton);
+        return index;
+    };
+
+    const int helpIndex = click(TkalTitleBarBtnType::kalHelp);
+    ASSERT_EQ(helpSpy.count(), 1);
+    EXPECT_EQ(helpSpy.at(0).at(0).toInt(), helpIndex);
+    EXPECT_EQ(customSpy.count(), 0);
+    const int customIndex = click(TkalTitleBarBtnType::kalCustom);
+    ASSERT_EQ(customSpy.count(), 1);
+    EXPECT_EQ(customSpy.at(0).at(0).toInt(), customIndex);
+    EXPECT_EQ(helpSpy.count(), 1);
+    EXPECT_TRUE(w.form->isVisible());
+    EXPECT_FALSE(w.form->isMinimized());
+    EXPECT_FALSE(w.form->isMaximized());
+
+    click(TkalTitleBarBtnType::kalControlBox);
+    EXPECT_TRUE(waitFor([&] { return ownMenu.isVisible(); }));
+    EXPECT_EQ(ownMenu.pos(), w.bar()->mapToGlobal(QPoint(0, w.bar()->height())));
+    EXPECT_FALSE(w.bar()->titleBarMenu()->isVisible());
+    ownMenu.hide();
+
+    click(TkalTitleBarBtnType::kalMax);
+    EXPECT_TRUE(waitFor([&] { return w.form->isMaximized(); }));
+    EXPECT_TRUE(w.button(TkalTitleBarBtnType::kalMax)->showsRestoreGlyph());
+    click(TkalTitleBarBtnType::kalMax);
+    EXPECT_TRUE(waitFor([&] { return !w.form->isMaximized(); }));
+
+    click(TkalTitleBarBtnType::kalMin);
+    EXPECT_TRUE(waitFor([&] { return w.form->isMinimized(); }));
 }
 
 TEST(Form, TitleBarMenuEnablesItemsByTheButtonsThere) {
