@@ -302,11 +302,25 @@ void Tfm_main::ChooseOutputFolder() {
 }
 
 void Tfm_main::OpenOutputFolder() {
-    launch(outputFolder());
+    // The desktop's opener is left to itself once started, so what it could
+    // only fail on is told here.
+    const QString folder = outputFolder();
+    if (!QFileInfo(folder).isDir()) {
+        showError(QStringLiteral("Cannot open %1: the folder does not exist yet; the first "
+                                 "conversion into it makes it")
+                      .arg(folder));
+        return;
+    }
+    launch(folder);
 }
 
 void Tfm_main::OpenHelp() {
-    launch(helpFile());
+    const QString file = helpFile();
+    if (!QFileInfo(file).isFile()) {
+        showError(QStringLiteral("Cannot open the help page %1: the file is missing").arg(file));
+        return;
+    }
+    launch(file);
 }
 
 void Tfm_main::OpenHomePage() {

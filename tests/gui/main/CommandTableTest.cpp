@@ -108,6 +108,42 @@ TEST_F(CommandTable, EachNameRunsItsCommandWhenIdle) {
     }
 }
 
+// The desktop's opener is started and left alone, so what would make it fail
+// unseen is told before: an output folder no conversion has made yet, and a
+// help page that is not where the program looks.
+TEST_F(CommandTable, OpeningWhatIsNotThereIsTold) {
+    open();
+    const QString missing = path("not yet");
+    main->session().converter().setOutputFolder(missing.toStdString());
+    dialogs.errors.clear();
+    EXPECT_EQ(run("b_Open").opened, 0);
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors.first().contains(missing)) << dialogs.errors.first().toStdString();
+    EXPECT_TRUE(dialogs.errors.first().contains("does not exist"));
+
+    varnel::test::TempDir emptyData;
+    const char* before = std::getenv("VARNEL_DATA_DIR");
+    const std::string saved = before ? before : "";
+    ::setenv("VARNEL_DATA_DIR", emptyData.path().c_str(), 1);
+    dialogs.errors.clear();
+    const Effects help = run("Helpp");
+    QAction* content = main->p_help->findChild<QAction*>("Help3");
+    content->trigger();
+    if (before) {
+        ::setenv("VARNEL_DATA_DIR", saved.c_str(), 1);
+    } else {
+        ::unsetenv("VARNEL_DATA_DIR");
+    }
+    EXPECT_EQ(help.opened, 0);
+    ASSERT_EQ(dialogs.errors.size(), 2);
+    for (const QString& error : dialogs.errors) {
+        EXPECT_TRUE(
+            error.contains(QString::fromStdString(emptyData.path().string()) + "/help/varnel.html"))
+            << error.toStdString();
+    }
+    EXPECT_EQ(opened.size(), 0);
+}
+
 TEST_F(CommandTable, GuardedCommandsRefuseDuringABatchAndTheOthersWork) {
     open();
     addFiles({tone("a.wav", 2.0), tone("b.wav")});

@@ -74,6 +74,7 @@ struct MainWindowFixture : testing::Test {
         ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
         std::filesystem::create_directories(home / "src");
+        std::filesystem::create_directories(home / "Music");  // the default output folder
     }
     ~MainWindowFixture() override {
         if (main) {
