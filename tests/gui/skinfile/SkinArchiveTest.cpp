@@ -77,6 +77,17 @@ TEST(SkinArchive, UnusableSkinFilesGiveNamedErrors) {
              e["n.png"] = png;
          },
          ": \"n.png\" is 5000 x 20 pixels (at most 4096 on a side)"},
+        {"huge-entry.dll",
+         // Packs to a few kilobytes, would unpack to 17 MiB: refused unread.
+         [](auto& e) { e["n.png"] = skinfile::Bytes(17u << 20, 0); },
+         ": \"n.png\" is larger than 16777216 bytes"},
+        {"many-entries.dll",
+         [](auto& e) {
+             for (int i = 0; i < 1100; ++i) {
+                 e["spare" + std::to_string(i) + ".txt"] = skinfile::Bytes(1, 'x');
+             }
+         },
+         ": the skin holds more than 1024 files"},
         {"damaged-png.dll",
          [](auto& e) {
              skinfile::Bytes png = test::solidPng(40, 20, Qt::red);
