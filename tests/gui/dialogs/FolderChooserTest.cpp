@@ -115,6 +115,7 @@ TEST_F(FolderChooser, ShowsFoldersOnlyAndOpensTheWayHome) {
     QStringList underMusic;
     bool homeOpen = true;
     QString selectedAtFirst = "unset";
+    QString rightClicked;
     chooseWith(chooser, Tfm_dir::Mode::AddFolder, "Add File Directory", [&] {
         selectedAtFirst = chooser.selectedPath();
         auto* model = static_cast<QFileSystemModel*>(chooser.tree()->model());
@@ -131,10 +132,17 @@ TEST_F(FolderChooser, ShowsFoldersOnlyAndOpensTheWayHome) {
         for (int row = 0; row < model->rowCount(music); ++row) {
             underMusic << model->fileName(model->index(row, 0, music));
         }
+        // A right click selects too.
+        const QModelIndex rock = model->index(path("music/rock"));
+        chooser.tree()->scrollTo(rock);
+        QTest::mouseClick(chooser.tree()->viewport(), Qt::RightButton, {},
+                          chooser.tree()->visualRect(rock).center());
+        rightClicked = chooser.selectedPath();
     });
     EXPECT_EQ(selectedAtFirst, "");
     EXPECT_TRUE(homeOpen);
     EXPECT_EQ(underMusic, QStringList{"rock"});
+    EXPECT_EQ(rightClicked, path("music/rock"));
 }
 
 TEST_F(FolderChooser, NewFolderTwiceMakesOneAndTellsNothing) {
