@@ -9,6 +9,7 @@
 
 #include "MainWindowFixture.h"
 #include "main/JobListView.h"
+#include "skinfile/model/SkinArchive.h"
 
 namespace fs = std::filesystem;
 
@@ -306,6 +307,28 @@ TEST_F(MainWindow, WithoutItsSkinTheWindowOpensWithPlainButtons) {
         EXPECT_EQ(main->findChild<QWidget*>("pb")->width(), 219);
     });
     EXPECT_EQ(statuses(*main), QStringList{"Finish"});
+}
+
+// A skin without the progress objects still gives a working window: the
+// batch runs, only the bar is not drawn.
+TEST_F(MainWindow, ASkinWithoutAProgressBarStillConverts) {
+    const std::string description = "varnel-skin 1\n[form Varnel]\nsize = 522 419\n";
+    const std::string skin = (home / "bare.dll").string();
+    skinfile::writeSkinZip(skin,
+                           {{"skin.ini", skinfile::Bytes(description.begin(), description.end())}});
+    open([&](Tfm_main& window) { window.setSkinFile(QString::fromStdString(skin)); });
+    EXPECT_FALSE(main->plainFace());
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+    addFiles({tone("a.wav", 2.0)});
+    main->session().converter().setOutputFolder((home / "out").string());
+    bool converting = false;
+    convertWith([&] {
+        converting = main->converting();
+        main->ShowProgress(5000);  // nothing to draw into
+    });
+    EXPECT_TRUE(converting);
+    EXPECT_EQ(statuses(*main), QStringList{"Finish"});
+    EXPECT_TRUE(fs::exists(home / "out" / "a.mp3"));
 }
 
 TEST_F(MainWindow, ASettingTheBatchCannotUseIsReportedOnceAfterTheBatch) {
