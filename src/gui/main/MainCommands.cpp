@@ -209,7 +209,9 @@ void Tfm_main::addPaths(const QStringList& paths) {
 void Tfm_main::handOver(const QStringList& paths) {
     bringToFront();
     handedOver_ << paths;
-    if (QApplication::activeModalWidget() != nullptr) {
+    // The files another copy was started with are never lost: they wait for a
+    // modal dialog to close or a batch to end, then are added.
+    if (QApplication::activeModalWidget() != nullptr || converting()) {
         QTimer::singleShot(200, this, [this] { handOver({}); });
         return;
     }

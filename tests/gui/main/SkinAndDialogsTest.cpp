@@ -96,7 +96,7 @@ TEST_F(SkinAndDialogs, TheRealSettingsDialogAndTagEditorOpen) {
     EXPECT_EQ(varnel::test::probe(home / "out" / "a.mp3")["bit_rate"], "64000");
 }
 
-TEST_F(SkinAndDialogs, FilesHandedOverWaitForAModalDialogToClose) {
+TEST_F(SkinAndDialogs, FilesHandedOverWaitForAModalDialogOrABatchToEnd) {
     open();
     const QString file = tone("late.wav");
     int rowsWhileModal = -1;
@@ -110,14 +110,20 @@ TEST_F(SkinAndDialogs, FilesHandedOverWaitForAModalDialogToClose) {
     modal.exec();
     EXPECT_EQ(rowsWhileModal, 0);
     QTRY_COMPARE(main->session().jobs().count(), 1);
-    // A file handed over during a batch is refused like any add then.
+    // A file handed over during a batch waits for its end: no box holds the
+    // batch up, and the file is not lost.
     main->session().converter().setOutputFolder((home / "out").string());
+    int rowsWhileConverting = -1;
     convertWith([&] {
         dialogs.informations.clear();
-        main->handOver({file});
-        EXPECT_EQ(dialogs.informations, QStringList{"Please stop converting first!"});
+        main->handOver({tone("during.wav")});
+        QTest::qWait(300);
+        rowsWhileConverting = main->session().jobs().count();
     });
-    EXPECT_EQ(main->session().jobs().count(), 1);
+    EXPECT_EQ(rowsWhileConverting, 1);
+    EXPECT_EQ(dialogs.informations, QStringList{});
+    QTRY_COMPARE(main->session().jobs().count(), 2);
+    EXPECT_EQ(main->session().jobs().row(1).caption, "during.wav");
 }
 
 }  // namespace
