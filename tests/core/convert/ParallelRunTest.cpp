@@ -378,3 +378,47 @@ TEST(ParallelRun, RowsWaitForALaneThatCannotBeSetUpBesideTheBusyOnes) {
     EXPECT_EQ(g.jobs().row(1).status, kStatusFailed);
     EXPECT_TRUE(emptyOrMissing(g.dir / "out"));
 }
+
+TEST(ParallelRun, ConvertOrListChangesWhileAStoppedRunWindsDownDoNothing) {
+    TempDir sources;
+    ConvertFixture f;
+    for (const char* name : {"a", "b", "c"}) {
+        f.jobs().addFiles({titledMp3(sources / (std::string(name) + ".mp3"), 30.0, name).string()});
+    }
+    f.converter().setJobs(2);
+    // Stop once both rows are under way, then Convert while they end, as a
+    // user who clicks Stop and then Convert at once.
+    bool stopped = false;
+    bool convertedAgain = false;
+    bool runningThen = false;
+    f.onProgress = [&](int value) {
+        if (!stopped && value > 0 && f.jobs().row(0).status == kStatusConverting &&
+            f.jobs().row(1).status == kStatusConverting) {
+            stopped = true;
+            f.converter().StopConverting();
+        }
+    };
+    f.onPump = [&] {
+        if (stopped && !convertedAgain) {
+            convertedAgain = true;
+            runningThen = f.converter().running();
+            f.converter().ConvertAll();
+            // The rows still ending report by row number: the list keeps its rows.
+            f.jobs().removeSelected([](int row) { return row == 0; });
+            f.jobs().clear();
+        }
+    };
+    f.convertTo(kFormatOgg);
+
+    ASSERT_TRUE(convertedAgain);
+    EXPECT_TRUE(runningThen);
+    ASSERT_EQ(f.jobs().count(), 3);
+    EXPECT_FALSE(f.converter().running());
+    // Only the two stopped rows' outputs, each once; the third row never started.
+    EXPECT_EQ(entriesOf(f.dir / "out"), (std::vector<std::string>{"a.ogg", "b.ogg"}));
+    EXPECT_EQ(f.jobs().row(0).status, "Finish");
+    EXPECT_EQ(f.jobs().row(1).status, "Finish");
+    EXPECT_EQ(f.jobs().row(2).status, "Unconvert");
+    EXPECT_FALSE(f.converter().converting());
+    EXPECT_TRUE(emptyOrMissing(f.temp()));
+}

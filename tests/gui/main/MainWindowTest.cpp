@@ -354,7 +354,12 @@ void endDuringRowsAtOnce(MainWindowFixture& f, bool closing) {
         if (closing) {
             main.close();
         } else {
+            // The rows still end after the Stop: the list is not to be changed yet.
+            f.dialogs.informations.clear();
             main.dispatch("b_Stop");
+            main.lv->selectAll();
+            main.dispatch("b_Remove");
+            main.dispatch("b_Clear");
         }
     });
     sampler.start(5);
@@ -378,6 +383,10 @@ void endDuringRowsAtOnce(MainWindowFixture& f, bool closing) {
     EXPECT_EQ(main.isVisible(), !closing);
     EXPECT_TRUE(f.dialogs.errors.isEmpty()) << f.dialogs.errors.join('\n').toStdString();
     EXPECT_TRUE(f.dialogs.questions.isEmpty());
+    if (!closing) {
+        EXPECT_EQ(f.dialogs.informations,
+                  (QStringList{"Please stop converting first!", "Please stop converting first!"}));
+    }
 }
 
 TEST_F(MainWindow, StopDuringRowsAtOnceEndsTheRunningRows) {
