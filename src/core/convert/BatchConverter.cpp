@@ -55,10 +55,13 @@ void BatchConverter::ConvertAll() {
     if (formatSource_) {
         outputFormat_ = formatSource_();
     }
-    if (converting_ || services_.jobs->count() == 0) {
+    // A stopped run is still winding down until it returns: a Convert then
+    // starts nothing, as during the run.
+    if (converting_ || running_ || services_.jobs->count() == 0) {
         return;
     }
     prepareOutputFolder();
+    running_ = true;
     converting_ = true;
     failures_.clear();
     // Leftovers of runs that were killed: their working folders, and the
@@ -74,9 +77,11 @@ void BatchConverter::ConvertAll() {
     } catch (...) {
         // Even a failed run leaves the program idle with its working folder gone.
         finishRun();
+        running_ = false;
         throw;
     }
     finishRun();
+    running_ = false;
 }
 
 void BatchConverter::prepareOutputFolder() {

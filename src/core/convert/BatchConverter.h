@@ -141,6 +141,9 @@ public:
     int jobs() const { return jobs_; }
 
     bool converting() const { return converting_; }
+    // From the start of a batch until ConvertAll returns, also after a Stop
+    // while the rows under way wind down.
+    bool running() const { return running_; }
     int outputFormat() const { return outputFormat_; }
     const std::string& outputFile() const { return outputFile_; }
     int extractionShare() const { return extractionShare_; }
@@ -207,6 +210,7 @@ private:
     FadeSettings fades_;
 
     std::atomic<bool> converting_ = false;
+    bool running_ = false;
     int jobs_ = 1;
     int outputFormat_ = kFormatMp3;
     std::string outputFile_;

@@ -17,7 +17,8 @@ ConversionSession::ConversionSession(std::unique_ptr<SettingsStore> settings, Ca
               [this](const std::string& path) { return components_.videoEdit.GetDuration(path); },
           .readTags = &readListTags,
           .inform = callbacks_.inform,
-          .converting = [this] { return converter_.converting(); },
+          // Until the batch has returned: rows still ending after a Stop report by row number.
+          .converting = [this] { return converter_.running(); },
           .pump = [this] { pump(); },
       }),
       converter_(batchServices()) {

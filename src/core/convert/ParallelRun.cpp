@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 #include "base/RunFolder.h"
 #include "convert/ConversionLane.h"
@@ -112,12 +113,26 @@ int ParallelRun::busyLanes() const {
                                           [](const auto& lane) { return lane->row >= 0; }));
 }
 
-bool ParallelRun::startRow(int row) {
+ParallelRun::Start ParallelRun::startRow(int row) {
     std::size_t index = 0;
     while (index < lanes_.size() && lanes_[index]->row >= 0) {
         ++index;
     }
     JobList& jobs = *owner_.services_.jobs;
+    Lane* free = nullptr;
+    try {
+        free = &lane(index);
+        free->parts->takeSettings();
+    } catch (const Error& e) {
+        // Out of files or memory beside the busy lanes: the row waits for one of
+        // them to end, rather than failing with every row after it at once.
+        if (busyLanes() > 0) {
+            limitLanes(e.what());
+            return Start::Waits;
+        }
+        failRow(row, e.what());
+        return Start::Failed;
+    }
     LaneRow data;
     data.row = row;
     data.caption = jobs.row(row).caption;
@@ -130,6 +145,7 @@ bool ParallelRun::startRow(int row) {
     data.claims = &claims_;
     data.beforePublish = owner_.beforePublish_;
     data.nameLimit = owner_.nameLimit_;
+    const std::string statusBefore = jobs.row(row).status;
     jobs.setStatus(row, kStatusConverting);
     try {
         // Names are chosen here, in row order, whichever row finishes first.
@@ -142,28 +158,54 @@ bool ParallelRun::startRow(int row) {
             data.renderFolder = owner_.runFolder_->path();
         }
     } catch (const Error& e) {
-        jobs.setStatus(row, kStatusFailed);
-        failures_.emplace_back(row, e.what());
-        ++finishedRows_;
-        return false;
+        failRow(row, e.what());
+        return Start::Failed;
     }
-    Lane& free = lane(index);
-    free.parts->takeSettings();
-    free.converter->takeLaneRow(std::move(data));
-    free.row = row;
-    free.value = 0;
-    BatchConverter* converter = free.converter.get();
+    const std::string outputFile = data.outputFile;
+    free->converter->takeLaneRow(std::move(data));
+    BatchConverter* converter = free->converter.get();
     const int id = static_cast<int>(index);
-    free.thread = std::thread([this, converter, id, row] {
-        Report done = Report::of(Report::Kind::Done, id, row);
-        try {
-            done.failure = converter->convertRow(row);
-        } catch (...) {
-            done.crash = std::current_exception();
+    try {
+        free->thread = std::thread([this, converter, id, row] {
+            Report done = Report::of(Report::Kind::Done, id, row);
+            try {
+                done.failure = converter->convertRow(row);
+            } catch (...) {
+                done.crash = std::current_exception();
+            }
+            post(std::move(done));
+        });
+    } catch (const std::system_error& e) {
+        const std::string cause = describe("Cannot start converting", jobs.row(row).path, e.what());
+        if (busyLanes() > 0) {
+            // The row starts again later: its name is free for it then.
+            {
+                std::lock_guard lock(claims_.mutex);
+                claims_.names.erase(outputFile);
+            }
+            jobs.setStatus(row, statusBefore);
+            limitLanes(cause);
+            return Start::Waits;
         }
-        post(std::move(done));
-    });
-    return true;
+        failRow(row, cause);
+        return Start::Failed;
+    }
+    free->row = row;
+    free->value = 0;
+    return Start::Started;
+}
+
+void ParallelRun::failRow(int row, const std::string& message) {
+    owner_.services_.jobs->setStatus(row, kStatusFailed);
+    failures_.emplace_back(row, message);
+    ++finishedRows_;
+}
+
+void ParallelRun::limitLanes(const std::string& cause) {
+    laneLimit_ = std::max(1, busyLanes());
+    if (limitCause_.empty()) {
+        limitCause_ = cause;
+    }
 }
 
 void ParallelRun::stopLanes() {
@@ -194,6 +236,7 @@ void ParallelRun::showProgress() {
 
 void ParallelRun::run() {
     rows_ = owner_.services_.jobs->count();
+    laneLimit_ = owner_.jobs_;
     owner_.claims_ = &claims_;
     const auto failedOut = [this] { return !failures_.empty() && !owner_.keepGoing_; };
     const auto ended = [this, &failedOut] { return stopped_ || crash_ || failedOut(); };
@@ -204,8 +247,11 @@ void ParallelRun::run() {
         if (!owner_.converting_ && !stopped_) {
             stopLanes();
         }
-        while (!ended() && next < rows_ && busyLanes() < owner_.jobs_) {
-            startRow(next++);
+        while (!ended() && next < rows_ && busyLanes() < laneLimit_) {
+            if (startRow(next) == Start::Waits) {
+                break;
+            }
+            ++next;
         }
         if (busyLanes() == 0 && (next >= rows_ || ended())) {
             break;
@@ -217,6 +263,11 @@ void ParallelRun::run() {
     drain();
     showProgress();
     owner_.claims_ = nullptr;
+    if (!limitCause_.empty()) {
+        owner_.warnOnce("only " + std::to_string(laneLimit_) +
+                        (laneLimit_ == 1 ? " row" : " rows") +
+                        " could convert at once: " + limitCause_);
+    }
     if (crash_) {
         std::rethrow_exception(crash_);
     }

@@ -67,7 +67,13 @@ private:
     // Takes the queued reports on the coordinating thread.
     void drain();
     void handle(Report& report);
-    bool startRow(int row);
+    enum class Start { Started, Failed, Waits };
+    // Waits: no lane could be set up beside the busy ones; the row is
+    // started again when one of them is free.
+    Start startRow(int row);
+    void failRow(int row, const std::string& message);
+    // Fewer rows at once from now on; the user is told why after the run.
+    void limitLanes(const std::string& cause);
     void stopLanes();
     int busyLanes() const;
     void showProgress();
@@ -76,6 +82,8 @@ private:
     std::vector<std::unique_ptr<Lane>> lanes_;
     NameClaims claims_;
     int rows_ = 0;
+    int laneLimit_ = 1;
+    std::string limitCause_;
     int finishedRows_ = 0;
     int shownProgress_ = -1;
     bool stopped_ = false;

@@ -135,7 +135,7 @@ void Tfm_main::popup(QMenu* menu, int x, int y) {
 }
 
 bool Tfm_main::refuseWhileConverting() {
-    if (!converting()) {
+    if (!batchRunning()) {
         return false;
     }
     dialogs_.information(this, kStopFirst);
@@ -220,7 +220,7 @@ void Tfm_main::handOver(const QStringList& paths) {
 }
 
 void Tfm_main::RemoveSelected() {
-    if (converting()) {
+    if (batchRunning()) {
         return;
     }
     const QList<int> rows = lv->selectedRowNumbers();
@@ -228,7 +228,7 @@ void Tfm_main::RemoveSelected() {
 }
 
 void Tfm_main::ClearList() {
-    if (converting() || session_->jobs().count() == 0) {
+    if (batchRunning() || session_->jobs().count() == 0) {
         return;
     }
     if (dialogs_.confirm(this, QStringLiteral("Are you sure to remove all the files from "
@@ -240,7 +240,7 @@ void Tfm_main::ClearList() {
 void Tfm_main::ConvertAll() {
     BatchConverter& converter = session_->converter();
     converter.setFormatSource([this] { return scmb->currentIndex(); });
-    const bool starting = !converter.converting() && session_->jobs().count() > 0;
+    const bool starting = !converter.running() && session_->jobs().count() > 0;
     if (starting) {
         // The stored count is taken at each start, so a change in the settings
         // applies from the next batch on.
@@ -274,6 +274,12 @@ void Tfm_main::ConvertAll() {
         emit convertingChanged(false);
         showPendingWarnings();
     }
+}
+
+bool Tfm_main::batchRunning() const {
+    // After a Stop the rows under way still end and report by their row
+    // numbers: the list keeps its rows until the batch has returned.
+    return session_->converter().running();
 }
 
 void Tfm_main::StopConverting() {

@@ -121,6 +121,8 @@ private:
     // The guard of the list-changing commands: true (and the user is told)
     // while a batch runs.
     bool refuseWhileConverting();
+    // A batch is under way, also while its rows end after a Stop.
+    bool batchRunning() const;
     void outputFolderChosen(const QString& folder);
     // Runs an add, showing one box for all the files it could not take.
     void runAdd(const std::function<void()>& add);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "CliChild.h"
 #include "TestSupport.h"
@@ -340,4 +341,66 @@ TEST(CliSideBySide, AKilledRunLeavesNothingForTheNextToTrip) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(entriesOf(out), std::vector<std::string>{"short.mp3"});
     EXPECT_EQ(entriesOf(temp), std::vector<std::string>{});
+}
+
+TEST(CliSideBySide, RowsAtOnceBeyondTheOpenFileLimitAreEachToldNeverCutShort) {
+    TempDir home;
+    std::vector<std::string> sources;
+    for (int i = 0; i < 24; ++i) {
+        const fs::path wav = home / ("tone" + std::to_string(i) + ".wav");
+        writeToneWav(wav, 44100, 2, 4.0);
+        sources.push_back(wav.string());
+    }
+    const fs::path out = home / "out";
+    // Far more rows at once than the files the program may hold open allow.
+    std::vector<std::string> args = {"sh",
+                                     "-c",
+                                     "ulimit -n 40 && exec \"$@\"",
+                                     "sh",
+                                     "env",
+                                     "HOME=" + home.path().string(),
+                                     "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                     "XDG_CACHE_HOME=" + (home / "cache").string(),
+                                     VARNEL_CLI,
+                                     "convert",
+                                     "--jobs",
+                                     "16",
+                                     "--keep-going",
+                                     "--to",
+                                     "mp3",
+                                     "--out",
+                                     out.string()};
+    args.insert(args.end(), sources.begin(), sources.end());
+    const CommandResult r = run(args);
+    ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode << r.err;
+
+    // Every row is listed in row order: converted whole, or failed and told why.
+    std::vector<std::string> listed;
+    std::istringstream lines(r.out);
+    std::string line;
+    int row = 0;
+    int failed = 0;
+    while (std::getline(lines, line)) {
+        ASSERT_LT(row, 24) << r.out;
+        SCOPED_TRACE(line);
+        if (line.rfind("Failed\t" + sources[row] + "\t", 0) == 0) {
+            ++failed;
+        } else {
+            const std::string prefix = "Finish\t" + sources[row] + "\t";
+            ASSERT_EQ(line.rfind(prefix, 0), 0u);
+            const fs::path output = line.substr(prefix.size());
+            EXPECT_NEAR(std::stod(probe(output)["format_duration"]), 4.0, 0.1);
+            listed.push_back(output.filename().string());
+        }
+        ++row;
+    }
+    EXPECT_EQ(row, 24) << r.out << r.err;
+    EXPECT_EQ(r.exitCode, failed > 0 ? 1 : 0);
+    if (failed > 0) {
+        EXPECT_NE(r.err.find(std::to_string(failed) + " of 24 rows failed"), std::string::npos)
+            << r.err;
+    }
+    // Nothing but the listed outputs in the folder.
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(entriesOf(out), listed);
 }

@@ -37,26 +37,28 @@ struct ConvertFixture {
     std::function<void(int)> onProgress;
     std::unique_ptr<ConversionSession> session;
 
-    explicit ConvertFixture(const std::string& iniText = "") {
+    explicit ConvertFixture(const std::string& iniText = "")
+        : ConvertFixture(std::make_unique<MemorySettingsStore>(iniText)) {}
+
+    explicit ConvertFixture(std::unique_ptr<SettingsStore> settings) {
         ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
         session = std::make_unique<ConversionSession>(
-            std::make_unique<MemorySettingsStore>(iniText),
-            ConversionSession::Callbacks{
-                [this] {
-                    if (onPump) {
-                        onPump();
-                    }
-                },
-                [this](const std::string& text) { messages.push_back(text); },
-                [this](int value) {
-                    progress.push_back(value);
-                    if (onProgress) {
-                        onProgress(value);
-                    }
-                },
-                nullptr,
-                [this](const std::string& text) { warnings.push_back(text); },
-            });
+            std::move(settings), ConversionSession::Callbacks{
+                                     [this] {
+                                         if (onPump) {
+                                             onPump();
+                                         }
+                                     },
+                                     [this](const std::string& text) { messages.push_back(text); },
+                                     [this](int value) {
+                                         progress.push_back(value);
+                                         if (onProgress) {
+                                             onProgress(value);
+                                         }
+                                     },
+                                     nullptr,
+                                     [this](const std::string& text) { warnings.push_back(text); },
+                                 });
         session->startUp();
         session->converter().setOutputFolder((dir / "out").string());
     }

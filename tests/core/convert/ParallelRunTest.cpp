@@ -8,9 +8,11 @@
 #include <chrono>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "ConvertFixture.h"
 #include "joblist/JobTexts.h"
+#include "settings/MemorySettingsStore.h"
 
 namespace fs = std::filesystem;
 using namespace varnel;
@@ -59,6 +61,33 @@ fs::path titledMp3(const fs::path& file, double length, const std::string& title
                 "-metadata", "artist=" + artist});
     return file;
 }
+
+// Settings whose file cannot be read while `busy` rows convert, as when the
+// program holds all the files it may open.
+class CrowdedSettings : public MemorySettingsStore {
+public:
+    CrowdedSettings(const JobList** jobs, int busy) : jobs_(jobs), busy_(busy) {}
+    std::string location() const override { return "/home/u/Varnel.ini"; }
+
+protected:
+    std::optional<std::string> value(std::string_view section,
+                                     std::string_view key) const override {
+        if (*jobs_ != nullptr) {
+            int converting = 0;
+            for (int row = 0; row < (*jobs_)->count(); ++row) {
+                converting += (*jobs_)->row(row).status == kStatusConverting;
+            }
+            if (converting >= busy_) {
+                throw FileError(location(), "Too many open files");
+            }
+        }
+        return MemorySettingsStore::value(section, key);
+    }
+
+private:
+    const JobList** jobs_;
+    int busy_;
+};
 
 }  // namespace
 
@@ -293,4 +322,103 @@ TEST(ParallelRun, ProgressCoversTheWholeBatch) {
     EXPECT_TRUE(std::is_sorted(f.progress.begin(), f.progress.end() - 1));
     EXPECT_GE(*(f.progress.end() - 2), 9900);
     EXPECT_EQ(f.progress.back(), 0);
+}
+
+TEST(ParallelRun, RowsWaitForALaneThatCannotBeSetUpBesideTheBusyOnes) {
+    TempDir sources;
+    const JobList* jobs = nullptr;
+    ConvertFixture f(std::make_unique<CrowdedSettings>(&jobs, 2));
+    for (const char* name : {"a", "b", "c", "d"}) {
+        f.jobs().addFiles({titledMp3(sources / (std::string(name) + ".mp3"), 4.0, name).string()});
+    }
+    ASSERT_EQ(f.jobs().count(), 4);
+    jobs = &f.jobs();
+    f.converter().setJobs(4);
+    int mostAtOnce = 0;
+    f.onPump = [&] {
+        int converting = 0;
+        for (int row = 0; row < f.jobs().count(); ++row) {
+            converting += f.jobs().row(row).status == kStatusConverting;
+        }
+        mostAtOnce = std::max(mostAtOnce, converting);
+    };
+    f.convertTo(kFormatOgg);
+
+    // A third lane could not read the settings: two rows at a time, none cut short.
+    EXPECT_EQ(mostAtOnce, 2);
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(f.jobs().row(row).status, "Finish") << row;
+    }
+    EXPECT_EQ(entriesOf(f.dir / "out"),
+              (std::vector<std::string>{"a.ogg", "b.ogg", "c.ogg", "d.ogg"}));
+    for (const std::string& name : entriesOf(f.dir / "out")) {
+        EXPECT_NEAR(seconds(f.out(name)), 4.0, 0.1) << name;
+    }
+    EXPECT_TRUE(f.converter().failures().empty());
+    // Told once, with the cause.
+    ASSERT_EQ(f.warnings.size(), 1u);
+    EXPECT_NE(f.warnings[0].find("only 2 rows could convert at once"), std::string::npos)
+        << f.warnings[0];
+    EXPECT_NE(f.warnings[0].find("/home/u/Varnel.ini"), std::string::npos) << f.warnings[0];
+    EXPECT_NE(f.warnings[0].find("Too many open files"), std::string::npos) << f.warnings[0];
+
+    // With no row busy the row fails, naming the cause, and the rest go on.
+    jobs = nullptr;
+    ConvertFixture g(std::make_unique<CrowdedSettings>(&jobs, 0));
+    g.jobs().addFiles({(sources / "a.mp3").string(), (sources / "b.mp3").string()});
+    ASSERT_EQ(g.jobs().count(), 2);
+    g.converter().setJobs(2);
+    g.converter().setKeepGoing(true);
+    jobs = &g.jobs();
+    g.convertTo(kFormatOgg);
+    ASSERT_EQ(g.converter().failures().size(), 2u);
+    EXPECT_NE(std::string(g.converter().failures()[0].what()).find("Too many open files"),
+              std::string::npos);
+    EXPECT_EQ(g.jobs().row(0).status, kStatusFailed);
+    EXPECT_EQ(g.jobs().row(1).status, kStatusFailed);
+    EXPECT_TRUE(emptyOrMissing(g.dir / "out"));
+}
+
+TEST(ParallelRun, ConvertOrListChangesWhileAStoppedRunWindsDownDoNothing) {
+    TempDir sources;
+    ConvertFixture f;
+    for (const char* name : {"a", "b", "c"}) {
+        f.jobs().addFiles({titledMp3(sources / (std::string(name) + ".mp3"), 30.0, name).string()});
+    }
+    f.converter().setJobs(2);
+    // Stop once both rows are under way, then Convert while they end, as a
+    // user who clicks Stop and then Convert at once.
+    bool stopped = false;
+    bool convertedAgain = false;
+    bool runningThen = false;
+    f.onProgress = [&](int value) {
+        if (!stopped && value > 0 && f.jobs().row(0).status == kStatusConverting &&
+            f.jobs().row(1).status == kStatusConverting) {
+            stopped = true;
+            f.converter().StopConverting();
+        }
+    };
+    f.onPump = [&] {
+        if (stopped && !convertedAgain) {
+            convertedAgain = true;
+            runningThen = f.converter().running();
+            f.converter().ConvertAll();
+            // The rows still ending report by row number: the list keeps its rows.
+            f.jobs().removeSelected([](int row) { return row == 0; });
+            f.jobs().clear();
+        }
+    };
+    f.convertTo(kFormatOgg);
+
+    ASSERT_TRUE(convertedAgain);
+    EXPECT_TRUE(runningThen);
+    ASSERT_EQ(f.jobs().count(), 3);
+    EXPECT_FALSE(f.converter().running());
+    // Only the two stopped rows' outputs, each once; the third row never started.
+    EXPECT_EQ(entriesOf(f.dir / "out"), (std::vector<std::string>{"a.ogg", "b.ogg"}));
+    EXPECT_EQ(f.jobs().row(0).status, "Finish");
+    EXPECT_EQ(f.jobs().row(1).status, "Finish");
+    EXPECT_EQ(f.jobs().row(2).status, "Unconvert");
+    EXPECT_FALSE(f.converter().converting());
+    EXPECT_TRUE(emptyOrMissing(f.temp()));
 }

@@ -388,5 +388,71 @@ TEST_F(MainWindow, RowsConvertAtOnceWithTheWholeBatchOnTheBar) {
     EXPECT_EQ(main->progressWidth(), 0);
 }
 
+// Stops (or closes the window) once two rows run at once and some sound is
+// written: both running rows end as a stopped row does, the third never starts.
+void endDuringRowsAtOnce(MainWindowFixture& f, bool closing) {
+    std::filesystem::create_directories(f.settingsFile().parent_path());
+    varnel::test::writeFile(f.settingsFile(), "[Main]\nJobs=2\n");
+    f.open();
+    f.addFiles({f.tone("a.wav", 60.0), f.tone("b.wav", 60.0), f.tone("c.wav", 1.0)});
+    const fs::path out = f.home / "out";
+    Tfm_main& main = *f.main;
+    main.session().converter().setOutputFolder(out.string());
+    QString shownWhileRunning;
+    bool ended = false;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (ended || statuses(main).mid(0, 2) != QStringList{"Converting", "Converting"} ||
+            main.progressWidth() == 0) {
+            return;
+        }
+        ended = true;
+        shownWhileRunning = main.lb_progress->text();
+        if (closing) {
+            main.close();
+        } else {
+            // The rows still end after the Stop: the list is not to be changed yet.
+            f.dialogs.informations.clear();
+            main.dispatch("b_Stop");
+            main.lv->selectAll();
+            main.dispatch("b_Remove");
+            main.dispatch("b_Clear");
+        }
+    });
+    sampler.start(5);
+    main.dispatch("b_Convert");
+    sampler.stop();
+
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(shownWhileRunning.startsWith("1 of 3") || shownWhileRunning.startsWith("2 of 3"))
+        << shownWhileRunning.toStdString();
+    EXPECT_FALSE(main.converting());
+    EXPECT_EQ(statuses(main), (QStringList{"Finish", "Finish", "Unconvert"}));
+    for (const char* name : {"a.mp3", "b.mp3"}) {
+        ASSERT_TRUE(fs::exists(out / name)) << name;
+        const double seconds = std::stod(varnel::test::probe(out / name)["format_duration"]);
+        EXPECT_GT(seconds, 0.0) << name;
+        EXPECT_LT(seconds, 50.0) << name;
+    }
+    EXPECT_FALSE(fs::exists(out / "c.mp3"));
+    EXPECT_EQ(main.progressWidth(), 0);
+    EXPECT_EQ(main.lb_progress->text(), "");
+    EXPECT_EQ(main.isVisible(), !closing);
+    EXPECT_TRUE(f.dialogs.errors.isEmpty()) << f.dialogs.errors.join('\n').toStdString();
+    EXPECT_TRUE(f.dialogs.questions.isEmpty());
+    if (!closing) {
+        EXPECT_EQ(f.dialogs.informations,
+                  (QStringList{"Please stop converting first!", "Please stop converting first!"}));
+    }
+}
+
+TEST_F(MainWindow, StopDuringRowsAtOnceEndsTheRunningRows) {
+    endDuringRowsAtOnce(*this, false);
+}
+
+TEST_F(MainWindow, CloseDuringRowsAtOnceEndsTheRunningRows) {
+    endDuringRowsAtOnce(*this, true);
+}
+
 }  // namespace
 }  // namespace varnel::gui::test
