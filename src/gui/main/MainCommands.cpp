@@ -211,7 +211,7 @@ void Tfm_main::handOver(const QStringList& paths) {
     handedOver_ << paths;
     // The files another copy was started with are never lost: they wait for a
     // modal dialog to close or a batch to end, then are added.
-    if (QApplication::activeModalWidget() != nullptr || converting()) {
+    if (QApplication::activeModalWidget() != nullptr || batchRunning()) {
         QTimer::singleShot(200, this, [this] { handOver({}); });
         return;
     }
