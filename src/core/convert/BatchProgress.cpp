@@ -29,6 +29,8 @@ void BatchProgress::start(std::vector<double> rowSeconds, Clock::time_point now)
     now_ = now;
     row_ = 0;
     value_ = 0;
+    firstRunning_ = -1;
+    lastRunning_ = -1;
     running_ = true;
 }
 
@@ -73,7 +75,12 @@ std::string BatchProgress::rowText() const {
     if (!running_ || rowCount() == 0) {
         return {};
     }
-    return std::to_string(row_ + 1) + " of " + std::to_string(rowCount());
+    const std::string of = " of " + std::to_string(rowCount());
+    if (wholeBatch_ && firstRunning_ >= 0 && firstRunning_ < lastRunning_ &&
+        lastRunning_ < rowCount()) {
+        return std::to_string(firstRunning_ + 1) + "\u2013" + std::to_string(lastRunning_ + 1) + of;
+    }
+    return std::to_string(row_ + 1) + of;
 }
 
 std::optional<double> BatchProgress::speed() const {

@@ -31,6 +31,12 @@ public:
     // Rows run at once: the values given are the whole batch's progress, and
     // the row is the latest to start.
     void setWholeBatch(bool whole) { wholeBatch_ = whole; }
+    // Rows run at once: the first and last of those running now (from 0),
+    // so that the row text names them all, "2–3 of 12".
+    void setRunningRows(int first, int last) {
+        firstRunning_ = first;
+        lastRunning_ = last;
+    }
     bool wholeBatch() const { return wholeBatch_; }
 
     bool running() const { return running_; }
@@ -59,6 +65,8 @@ private:
     int value_ = 0;
     bool running_ = false;
     bool wholeBatch_ = false;
+    int firstRunning_ = -1;
+    int lastRunning_ = -1;
 };
 
 // "01:23" below an hour, "1:02:03" from an hour on.

@@ -309,6 +309,19 @@ int Tfm_main::progressWidth() const {
 }
 
 void Tfm_main::batchRowChanged(int row, const QString& status) {
+    if (batchProgress_.wholeBatch() && converting()) {
+        // The status line names every row running now, "2–3 of 12".
+        const JobList& jobs = session_->jobs();
+        int first = -1;
+        int last = -1;
+        for (int i = 0; i < jobs.count(); ++i) {
+            if (jobs.row(i).status == kStatusConverting) {
+                first = first < 0 ? i : first;
+                last = i;
+            }
+        }
+        batchProgress_.setRunningRows(first, last);
+    }
     if (status == QLatin1String(kStatusConverting) && converting()) {
         // With rows at once the bar holds the whole batch's progress; a row
         // that starts does not take it back.

@@ -83,5 +83,32 @@ TEST(BatchProgress, PlayingSecondsAndRemainingText) {
     }
 }
 
+TEST(BatchProgress, RowsAtOnceAreNamedTogether) {
+    const Clock::time_point t0 = Clock::time_point{} + 100s;
+    BatchProgress progress;
+    progress.start({10.0, 10.0, 10.0, 10.0}, t0);
+    progress.setWholeBatch(true);
+    progress.update(2, 2500, t0 + 1s);
+    struct Case {
+        int first, last;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, 2, "2\u20133 of 4"},
+        {2, 2, "3 of 4"},    // one row left running
+        {-1, -1, "3 of 4"},  // none known: the latest to start
+        {0, 9, "3 of 4"},    // rows the batch does not have
+    };
+    for (const Case& c : cases) {
+        progress.setRunningRows(c.first, c.last);
+        EXPECT_EQ(progress.rowText(), c.text) << c.first << ".." << c.last;
+    }
+    // A new batch forgets the rows of the last.
+    progress.setRunningRows(0, 1);
+    progress.start({10.0, 10.0}, t0);
+    progress.setWholeBatch(true);
+    EXPECT_EQ(progress.rowText(), "1 of 2");
+}
+
 }  // namespace
 }  // namespace varnel

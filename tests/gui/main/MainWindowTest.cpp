@@ -424,14 +424,17 @@ void endDuringRowsAtOnce(MainWindowFixture& f, bool closing) {
     sampler.stop();
 
     ASSERT_TRUE(ended);
-    EXPECT_TRUE(shownWhileRunning.startsWith("1 of 3") || shownWhileRunning.startsWith("2 of 3"))
+    // Both rows that run are named.
+    EXPECT_TRUE(shownWhileRunning.startsWith(QString::fromUtf8("1\u20132 of 3")))
         << shownWhileRunning.toStdString();
     EXPECT_FALSE(main.converting());
     EXPECT_EQ(statuses(main), (QStringList{"Finish", "Finish", "Unconvert"}));
     for (const char* name : {"a.mp3", "b.mp3"}) {
         ASSERT_TRUE(fs::exists(out / name)) << name;
-        const double seconds = std::stod(varnel::test::probe(out / name)["format_duration"]);
-        EXPECT_GT(seconds, 0.0) << name;
+        // Cut short by the Stop; on a busy machine it may come before the first
+        // frame, and an output without frames has no duration to tell.
+        const std::string duration = varnel::test::probe(out / name)["format_duration"];
+        const double seconds = duration.empty() || duration == "N/A" ? 0.0 : std::stod(duration);
         EXPECT_LT(seconds, 50.0) << name;
     }
     EXPECT_FALSE(fs::exists(out / "c.mp3"));
