@@ -31,7 +31,8 @@ private:
     // Settings copied from a file; its warnings name that file, as the file's own would.
     class CopiedSettings : public MemorySettingsStore {
     public:
-        explicit CopiedSettings(std::string location) : location_(std::move(location)) {}
+        CopiedSettings(std::string location, std::string_view text)
+            : MemorySettingsStore(text), location_(std::move(location)) {}
         std::string location() const override { return location_; }
 
     private:

@@ -74,6 +74,10 @@ FileSettingsStore::FileSettingsStore() : FileSettingsStore(settingsFilePath()) {
 
 FileSettingsStore::FileSettingsStore(fs::path file) : file_(std::move(file)) {}
 
+std::string FileSettingsStore::text() const {
+    return readWholeFile(file_).value_or(std::string());
+}
+
 std::optional<std::string> FileSettingsStore::value(std::string_view section,
                                                     std::string_view key) const {
     return load(file_).value(section, key);

@@ -24,6 +24,7 @@ public:
 
     const std::filesystem::path& file() const { return file_; }
     std::string location() const override { return file_.string(); }
+    std::string text() const override;
 
 protected:
     std::optional<std::string> value(std::string_view section, std::string_view key) const override;

@@ -16,7 +16,7 @@ public:
     explicit MemorySettingsStore(std::string_view iniText) : doc_(IniDocument::parse(iniText)) {}
 
     // What the file would hold.
-    std::string text() const { return doc_.text(); }
+    std::string text() const override { return doc_.text(); }
     std::string location() const override { return "(settings in memory)"; }
     // How often the file would have been rewritten.
     int rewrites() const { return rewrites_; }

@@ -80,6 +80,9 @@ public:
 
     // What error messages name: the file's path.
     virtual std::string location() const = 0;
+    // Every value at once, as the file's text, read in one step: what a copy
+    // of the settings starts from.
+    virtual std::string text() const = 0;
 
     static constexpr std::size_t kMaxStringLength = 2047;
 

@@ -209,10 +209,21 @@ void Tfm_main::addPaths(const QStringList& paths) {
 void Tfm_main::handOver(const QStringList& paths) {
     bringToFront();
     handedOver_ << paths;
+    addHandedOver();
+}
+
+void Tfm_main::addHandedOver() {
     // The files another copy was started with are never lost: they wait for a
-    // modal dialog to close or a batch to end, then are added.
+    // modal dialog to close or a batch to end, then are added. One check at a
+    // time, and the window is not raised again while they wait.
     if (QApplication::activeModalWidget() != nullptr || batchRunning()) {
-        QTimer::singleShot(200, this, [this] { handOver({}); });
+        if (!handOverWaiting_) {
+            handOverWaiting_ = true;
+            QTimer::singleShot(200, this, [this] {
+                handOverWaiting_ = false;
+                addHandedOver();
+            });
+        }
         return;
     }
     const QStringList pending = std::exchange(handedOver_, {});

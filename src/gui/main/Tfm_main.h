@@ -126,6 +126,8 @@ private:
     void outputFolderChosen(const QString& folder);
     // Runs an add, showing one box for all the files it could not take.
     void runAdd(const std::function<void()>& add);
+    // Adds the handed-over files once no modal dialog and no batch is in the way.
+    void addHandedOver();
     void inform(const std::string& text);
     // A stored setting the run could not use as it is: shown at once when idle,
     // after the batch when one runs, so a box never holds the batch up.
@@ -165,6 +167,7 @@ private:
     int lastProgress_ = 0;
     QString lastAddFolder_;
     QStringList handedOver_;
+    bool handOverWaiting_ = false;
 };
 
 }  // namespace varnel::gui

@@ -69,9 +69,20 @@ public:
     CrowdedSettings(const JobList** jobs, int busy) : jobs_(jobs), busy_(busy) {}
     std::string location() const override { return "/home/u/Varnel.ini"; }
 
+    std::string text() const override {
+        refuseWhenCrowded();
+        return MemorySettingsStore::text();
+    }
+
 protected:
     std::optional<std::string> value(std::string_view section,
                                      std::string_view key) const override {
+        refuseWhenCrowded();
+        return MemorySettingsStore::value(section, key);
+    }
+
+private:
+    void refuseWhenCrowded() const {
         if (*jobs_ != nullptr) {
             int converting = 0;
             for (int row = 0; row < (*jobs_)->count(); ++row) {
@@ -81,10 +92,8 @@ protected:
                 throw FileError(location(), "Too many open files");
             }
         }
-        return MemorySettingsStore::value(section, key);
     }
 
-private:
     const JobList** jobs_;
     int busy_;
 };
