@@ -23,9 +23,12 @@ function(varnel_add_test name dir)
     target_compile_definitions(${name} PRIVATE
         VARNEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         VARNEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    # One variable at most: gtest_discover_tests spreads a list over the
+    # properties, so a second variable would become a property name and the
+    # timeout after it would be lost. The GUI test main sets the rest.
     set(env "")
     if(ARG_GUI)
-        set(env "QT_QPA_PLATFORM=offscreen;QT_QPA_OFFSCREEN_NO_GLX=1")
+        set(env "QT_QPA_PLATFORM=offscreen")
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60

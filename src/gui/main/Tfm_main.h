@@ -46,6 +46,7 @@ public:
 
     // The skin file FormShow loads; the program's data folder by default.
     void setSkinFile(const QString& file) { skinFile_ = file; }
+    const QString& skinFile() const { return skinFile_; }
     // Opens a folder, file or address in the desktop's program for it.
     std::function<bool(const QString& target)> openExternal;
 

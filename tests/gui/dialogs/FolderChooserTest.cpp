@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <QWidget>
+#include <algorithm>
 
+#include "GuiTestSupport.h"
 #include "TestSupport.h"
 #include "dialogs/Tfm_dir.h"
 
@@ -124,11 +128,18 @@ TEST_F(FolderChooser, ShowsFoldersOnlyAndOpensTheWayHome) {
             homeOpen = homeOpen && chooser.tree()->isExpanded(at);
         }
         homeOpen = homeOpen && home.isValid();
+        // The model reads a folder in another thread and says when it has
+        // all of it.
+        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+        const auto musicLoaded = [&] {
+            return std::any_of(loaded.begin(), loaded.end(), [&](const QList<QVariant>& args) {
+                return QFileInfo(args[0].toString()) == QFileInfo(path("music"));
+            });
+        };
         chooser.selectPath(path("music"));
         const QModelIndex music = model->index(path("music"));
         chooser.tree()->expand(music);
-        QTRY_VERIFY_WITH_TIMEOUT(model->rowCount(music) > 0, 5000);
-        QTest::qWait(200);  // let the model read the whole folder
+        EXPECT_EVENTUALLY_TRUE(musicLoaded() && model->rowCount(music) > 0);
         for (int row = 0; row < model->rowCount(music); ++row) {
             underMusic << model->fileName(model->index(row, 0, music));
         }
@@ -153,10 +164,9 @@ TEST_F(FolderChooser, NewFolderTwiceMakesOneAndTellsNothing) {
         EXPECT_EQ(chooser.selectedPath(), path("music")) << "the selection does not move";
         auto* model = static_cast<QFileSystemModel*>(chooser.tree()->model());
         // The tree lists the new folder under the selected one.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            model->index(path("music/New Folder")).isValid() &&
-                model->index(path("music/New Folder")).parent() == model->index(path("music")),
-            5000);
+        EXPECT_EVENTUALLY_TRUE(model->index(path("music/New Folder")).isValid() &&
+                               model->index(path("music/New Folder")).parent() ==
+                                   model->index(path("music")));
     });
     EXPECT_TRUE(std::filesystem::is_directory(dir / "music/New Folder"));
     std::size_t folders = 0;

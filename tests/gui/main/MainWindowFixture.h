@@ -97,13 +97,15 @@ struct MainWindowFixture : testing::Test {
             opened << target;
             return true;
         };
+        const QString defaultSkin = main->skinFile();
         if (before) {
             before(*main);
         }
         main->show();
         QCoreApplication::processEvents();
-        if (main->plainFace()) {
-            // The build has no skin yet: the window stands in without it.
+        if (main->plainFace() && main->skinFile() == defaultSkin) {
+            // The build has no skin yet: the window stands in without it. A
+            // skin the test chose keeps its box.
             dialogs.errors.clear();
         }
     }

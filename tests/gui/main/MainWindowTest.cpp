@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "GuiTestSupport.h"
 #include "MainWindowFixture.h"
 #include "main/JobListView.h"
 #include "skinfile/model/SkinArchive.h"
@@ -282,7 +283,7 @@ TEST_F(MainWindow, AFailedRowReadsFailedAndTheBoxNamesTheFile) {
 
 TEST_F(MainWindow, WithoutItsSkinTheWindowOpensWithPlainButtons) {
     open([&](Tfm_main& window) { window.setSkinFile(path("nowhere/mp3enc.dll")); });
-    QTRY_COMPARE(dialogs.errors.size(), 1);
+    ASSERT_EVENTUALLY_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors.first().contains(path("nowhere/mp3enc.dll")))
         << dialogs.errors.first().toStdString();
     EXPECT_TRUE(main->plainFace());
