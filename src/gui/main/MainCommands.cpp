@@ -146,6 +146,7 @@ void Tfm_main::runAdd(const std::function<void()>& add) {
     QStringList unsupported;
     QStringList* outer = collected_;
     collected_ = &unsupported;
+    ++adding_;
     try {
         add();
     } catch (const std::exception& e) {
@@ -153,6 +154,7 @@ void Tfm_main::runAdd(const std::function<void()>& add) {
         showError(QString::fromUtf8(e.what()));
     }
     collected_ = outer;
+    --adding_;
     if (unsupported.size() == 1) {
         dialogs_.information(this, unsupported.first());
     } else if (unsupported.size() > 1) {
@@ -214,15 +216,12 @@ void Tfm_main::handOver(const QStringList& paths) {
 
 void Tfm_main::addHandedOver() {
     // The files another copy was started with are never lost: they wait for a
-    // modal dialog to close or a batch to end, then are added. One check at a
-    // time, and the window is not raised again while they wait.
-    if (QApplication::activeModalWidget() != nullptr || batchRunning()) {
-        if (!handOverWaiting_) {
-            handOverWaiting_ = true;
-            QTimer::singleShot(200, this, [this] {
-                handOverWaiting_ = false;
-                addHandedOver();
-            });
+    // modal dialog to close, a batch to end or an add under way (which lets
+    // the event loop run between files) to finish, then are added. One check
+    // at a time, and the window is not raised again while they wait.
+    if (QApplication::activeModalWidget() != nullptr || batchRunning() || adding_ > 0) {
+        if (!handOverRetry_->isActive()) {
+            handOverRetry_->start();
         }
         return;
     }

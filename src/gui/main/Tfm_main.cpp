@@ -74,6 +74,12 @@ Tfm_main::Tfm_main(std::unique_ptr<SettingsStore> settings, UserDialogs& dialogs
     connect(Skin1, &TSkin::OnClick, this, &Tfm_main::Skin1Click);
     buildControls();
     buildMenus();
+
+    handOverRetry_ = new QTimer(this);
+    handOverRetry_->setObjectName("handOverRetry");
+    handOverRetry_->setSingleShot(true);
+    handOverRetry_->setInterval(200);
+    connect(handOverRetry_, &QTimer::timeout, this, &Tfm_main::addHandedOver);
 }
 
 Tfm_main::~Tfm_main() {

@@ -16,6 +16,7 @@
 
 class QLabel;
 class QMenu;
+class QTimer;
 class QAction;
 
 namespace varnel {
@@ -168,7 +169,10 @@ private:
     int lastProgress_ = 0;
     QString lastAddFolder_;
     QStringList handedOver_;
-    bool handOverWaiting_ = false;
+    // Looks again whether the handed-over files can be added.
+    QTimer* handOverRetry_ = nullptr;
+    // Adds under way; more than one when a drop arrives during an add.
+    int adding_ = 0;
 };
 
 }  // namespace varnel::gui

@@ -2,7 +2,9 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 
+#include "GuiTestSupport.h"
 #include "MainWindowFixture.h"
 #include "main/JobListView.h"
 #include "settings/Tfm_set.h"
@@ -98,31 +100,40 @@ TEST_F(SkinAndDialogs, TheRealSettingsDialogAndTagEditorOpen) {
 
 TEST_F(SkinAndDialogs, FilesHandedOverWaitForAModalDialogOrABatchToEnd) {
     open();
+    // The window looks again now and then whether the files can go in.
+    auto* retry = main->findChild<QTimer*>("handOverRetry");
+    ASSERT_NE(retry, nullptr);
     const QString file = tone("late.wav");
     int rowsWhileModal = -1;
+    bool lookedAgain = false;
     QDialog modal(main.get());
     QTimer::singleShot(0, &modal, [&] {
+        QSignalSpy looked(retry, &QTimer::timeout);
         main->handOver({file});
-        QTest::qWait(300);
+        lookedAgain = looked.wait(5000);
         rowsWhileModal = main->session().jobs().count();
         modal.reject();
     });
     modal.exec();
+    EXPECT_TRUE(lookedAgain);
     EXPECT_EQ(rowsWhileModal, 0);
-    QTRY_COMPARE(main->session().jobs().count(), 1);
+    EXPECT_EVENTUALLY_EQ(main->session().jobs().count(), 1);
     // A file handed over during a batch waits for its end: no box holds the
     // batch up, and the file is not lost.
     main->session().converter().setOutputFolder((home / "out").string());
     int rowsWhileConverting = -1;
+    lookedAgain = false;
     convertWith([&] {
+        QSignalSpy looked(retry, &QTimer::timeout);
         dialogs.informations.clear();
         main->handOver({tone("during.wav")});
-        QTest::qWait(300);
+        lookedAgain = looked.wait(5000);
         rowsWhileConverting = main->session().jobs().count();
     });
+    EXPECT_TRUE(lookedAgain);
     EXPECT_EQ(rowsWhileConverting, 1);
     EXPECT_EQ(dialogs.informations, QStringList{});
-    QTRY_COMPARE(main->session().jobs().count(), 2);
+    EXPECT_EVENTUALLY_EQ(main->session().jobs().count(), 2);
     EXPECT_EQ(main->session().jobs().row(1).caption, "during.wav");
 }
 
