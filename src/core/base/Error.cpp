@@ -1,6 +1,7 @@
 #include "base/Error.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace varnel {
 
@@ -9,7 +10,11 @@ std::string describe(const std::string& action, const std::filesystem::path& fil
     std::string text = action;
     if (!file.empty()) {
         text += text.empty() ? "" : " ";
-        text += file.string();
+        // A NUL would end the message wherever it is read as a C string, the
+        // name and the cause cut off with it: it is written out as \0.
+        for (const char c : file.native()) {
+            text += c == '\0' ? std::string_view("\\0") : std::string_view(&c, 1);
+        }
     }
     if (!cause.empty()) {
         text += ": " + cause;

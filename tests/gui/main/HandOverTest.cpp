@@ -59,5 +59,17 @@ TEST_F(HandOver, SelectionsHandedOverAgainAndAgainAreAllAdded) {
     EXPECT_EQ(dialogs.errors, QStringList{});
 }
 
+// A path with a NUL cannot name a file; the box says so and shows the path
+// whole, the NUL written out, instead of cutting it off there.
+TEST_F(HandOver, APathWithANulIsRefusedAndShownWhole) {
+    open();
+    const QString good = tone("good.wav");
+    const QString withNul = path("src/bad") + QChar(0) + "tail.wav";
+    main->handOver({good, withNul});
+    EXPECT_EVENTUALLY_EQ(main->session().jobs().count(), 1);
+    EXPECT_EQ(dialogs.informations,
+              QStringList{path("src/bad") + "\\0tail.wav: the name holds a NUL character"});
+}
+
 }  // namespace
 }  // namespace varnel::gui::test
