@@ -36,10 +36,14 @@ bool parseStyle(const QString& name, TkalUIStyle* style) {
 
 // The window as it appears on a desktop: outside its region is transparent,
 // and with `withMenu` the first menu is drawn open with an item selected.
+// A null image (and a message) when the window or menu was never shown.
 QImage renderWindow(gallery::GalleryWindow* window, bool withMenu) {
     window->move(40, 40);
     window->show();
-    QTest::qWaitForWindowExposed(window);
+    if (!QTest::qWaitForWindowExposed(window)) {
+        std::fprintf(stderr, "gallery: the window was not shown\n");
+        return {};
+    }
     QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     const qreal ratio = image.devicePixelRatio();
     const QRegion mask = window->mask();
@@ -58,7 +62,10 @@ QImage renderWindow(gallery::GalleryWindow* window, bool withMenu) {
     }
     TkalPopupMenu* menu = window->mainMenu()->menus().front();
     bar->openMenu(0);
-    QTest::qWaitForWindowExposed(menu);
+    if (!QTest::qWaitForWindowExposed(menu)) {
+        std::fprintf(stderr, "gallery: the menu was not shown\n");
+        return {};
+    }
     menu->setActiveAction(menu->actions().value(0));
     QApplication::processEvents();
     const QImage barImage = bar->grab().toImage();
@@ -179,6 +186,9 @@ int main(int argc, char** argv) {
     }
     if (parser.isSet(shotOption)) {
         const QImage image = renderWindow(windows.front().get(), parser.isSet(menuOption));
+        if (image.isNull()) {
+            return 1;
+        }
         if (!image.save(parser.value(shotOption), "PNG")) {
             std::fprintf(stderr, "gallery: cannot write %s\n",
                          qPrintable(parser.value(shotOption)));

@@ -1,6 +1,7 @@
 // The command table of the main window and the commands themselves.
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QTimer>
 #include <utility>
@@ -146,6 +147,7 @@ void Tfm_main::runAdd(const std::function<void()>& add) {
     QStringList unsupported;
     QStringList* outer = collected_;
     collected_ = &unsupported;
+    ++adding_;
     try {
         add();
     } catch (const std::exception& e) {
@@ -153,6 +155,11 @@ void Tfm_main::runAdd(const std::function<void()>& add) {
         showError(QString::fromUtf8(e.what()));
     }
     collected_ = outer;
+    --adding_;
+    if (adding_ == 0 && std::exchange(convertAfterAdd_, false)) {
+        // From the event loop, after the box about unsupported files below.
+        QTimer::singleShot(0, this, [this] { ConvertAll(); });
+    }
     if (unsupported.size() == 1) {
         dialogs_.information(this, unsupported.first());
     } else if (unsupported.size() > 1) {
@@ -216,7 +223,7 @@ void Tfm_main::addHandedOver() {
     // The files another copy was started with are never lost: they wait for a
     // modal dialog to close or a batch to end, then are added. One check at a
     // time, and the window is not raised again while they wait.
-    if (QApplication::activeModalWidget() != nullptr || batchRunning()) {
+    if (QApplication::activeModalWidget() != nullptr || batchRunning() || adding_ > 0) {
         if (!handOverWaiting_) {
             handOverWaiting_ = true;
             QTimer::singleShot(200, this, [this] {
@@ -250,6 +257,13 @@ void Tfm_main::ClearList() {
 
 void Tfm_main::ConvertAll() {
     BatchConverter& converter = session_->converter();
+    if (adding_ > 0 && !converter.running()) {
+        // A batch over the rows listed so far would leave the rest for a
+        // second Convert, which would convert these again.
+        convertAfterAdd_ = true;
+        lb_progress->setText(QStringLiteral("Adding files: converting starts when all are listed"));
+        return;
+    }
     converter.setFormatSource([this] { return scmb->currentIndex(); });
     const bool starting = !converter.running() && session_->jobs().count() > 0;
     if (starting) {
@@ -294,6 +308,9 @@ bool Tfm_main::batchRunning() const {
 }
 
 void Tfm_main::StopConverting() {
+    if (std::exchange(convertAfterAdd_, false)) {
+        lb_progress->clear();
+    }
     session_->converter().StopConverting();
 }
 

@@ -168,6 +168,10 @@ private:
     QString lastAddFolder_;
     QStringList handedOver_;
     bool handOverWaiting_ = false;
+    // Adds under way (one may start inside another's wait), and a Convert
+    // asked for meanwhile: it starts once every file is listed.
+    int adding_ = 0;
+    bool convertAfterAdd_ = false;
 };
 
 }  // namespace varnel::gui
