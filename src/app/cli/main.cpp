@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "base/Version.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "convert/OutputFormats.h"
@@ -13,6 +14,9 @@
 int main(int argc, char** argv) {
     CLI::App app{"Varnel: batch conversion between RM/MP3/WAV/WMA/OGG files", "varnel-cli"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("varnel-cli ") + varnel::kVersion,
+                         "Print the version and exit");
+    app.set_help_all_flag("--help-all", "Print this help with every command's options and exit");
 
     varnel::cli::CommonOptions common;
     app.add_option("--settings", common.settingsFile,

@@ -2,6 +2,8 @@
 // reviewer can read and each comes out sharp at both resolutions.
 #include "DefaultSkin.h"
 
+#include "base/Version.h"
+
 #include <QBuffer>
 #include <QFont>
 #include <QImage>
@@ -450,7 +452,8 @@ std::string description() {
            "[object title]\n"
            "kind = title\n"
            "rect = 0 0 454 32\n"
-           "text = Varnel V1.01\n"
+           "text = Varnel V" VARNEL_VERSION
+           "\n"
            "indent = 38\n"
            "font-size = 13\n"
            "weight = bold\n"
