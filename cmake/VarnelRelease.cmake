@@ -4,9 +4,9 @@
 set(VARNEL_PACKAGE_MAINTAINER "Varnel developers <varnel@users.noreply.invalid>"
     CACHE STRING "Name and mail address of whoever builds and hands out the Debian package")
 
-# The project's home address, opened by Help > HomePage. The default stands in
-# until the project has one, and is published nowhere else.
-set(VARNEL_HOMEPAGE_URL "https://varnel.example.org/" CACHE STRING "The project's home address")
+# The project's home address, opened by Help > HomePage, which shows only when
+# one is set. An example address is published nowhere.
+set(VARNEL_HOMEPAGE_URL "" CACHE STRING "The project's home address")
 set(VARNEL_PUBLISHED_HOMEPAGE "")
 if(VARNEL_HOMEPAGE_URL AND NOT VARNEL_HOMEPAGE_URL MATCHES "^https?://([^/]*\\.)?example\\.(org|com|net)(/|$)")
     set(VARNEL_PUBLISHED_HOMEPAGE "${VARNEL_HOMEPAGE_URL}")

@@ -158,7 +158,7 @@ void iconClose(QPainter& p) {
 // fills with its own widgets.
 const std::vector<Button>& buttons() {
     static const std::vector<Button> list = {
-        {"file", 12, 34, 38, 30, "File menu", Button::Menu, "file", nullptr},
+        {"file", 12, 34, 38, 30, "File menu", Button::Menu, "File", nullptr},
         {"Action", 52, 34, 78, 30, "Action menu", Button::Menu, "Action", nullptr},
         {"Settings", 132, 34, 98, 30, "Settings", Button::Menu, "Settings", nullptr},
         {"Help", 232, 34, 58, 30, "Help menu", Button::Menu, "Help", nullptr},

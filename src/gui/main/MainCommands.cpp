@@ -89,9 +89,19 @@ void Tfm_main::buildMenus() {
     p_help->addSeparator();
     connect(addItem(p_help, "HomePage1", "HomePage"), &QAction::triggered, this,
             plain(&Tfm_main::OpenHomePage));
-    p_help->addSeparator();
+    p_help->addSeparator()->setObjectName("HomePageSeparator");
     connect(addItem(p_help, "About2", "About"), &QAction::triggered, this,
             plain(&Tfm_main::ShowAbout));
+    setHomePage(homePageUrl());
+}
+
+void Tfm_main::setHomePage(const QString& address) {
+    homePage_ = address;
+    for (const char* name : {"HomePage1", "HomePageSeparator"}) {
+        if (auto* action = p_help->findChild<QAction*>(QLatin1String(name))) {
+            action->setVisible(!address.isEmpty());
+        }
+    }
 }
 
 void Tfm_main::Skin1Click(SkinObject* source) {
@@ -360,7 +370,9 @@ void Tfm_main::OpenHelp() {
 }
 
 void Tfm_main::OpenHomePage() {
-    launch(homePageUrl());
+    if (!homePage_.isEmpty()) {
+        launch(homePage_);
+    }
 }
 
 void Tfm_main::ShowAbout() {

@@ -48,6 +48,9 @@ public:
     void setSkinFile(const QString& file) { skinFile_ = file; }
     // Opens a folder, file or address in the desktop's program for it.
     std::function<bool(const QString& target)> openExternal;
+    // The address Help > HomePage opens; the item shows only when there is one.
+    // The build's address by default.
+    void setHomePage(const QString& address);
 
     // The start-up sequence, once, when the window is first shown.
     void FormShow();
@@ -144,6 +147,7 @@ private:
     std::unique_ptr<ConversionSession> session_;
     JobListModel* model_ = nullptr;
     QString skinFile_;
+    QString homePage_;
     bool started_ = false;
     bool plainFace_ = false;
 
