@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "base/ProgramMain.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "convert/OutputFormats.h"
 #include "settings/SettingsKeys.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int runCli(int argc, char** argv) {
     CLI::App app{"Varnel: batch conversion between RM/MP3/WAV/WMA/OGG files", "varnel-cli"};
     app.require_subcommand(1);
 
@@ -87,4 +90,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return varnel::runProgram("varnel-cli", [&] { return runCli(argc, argv); });
 }
