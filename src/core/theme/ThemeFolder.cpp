@@ -311,7 +311,7 @@ ThemeData readThemeFolder(const fs::path& folder) {
     }
     const auto tooLarge = [&folder](std::uint64_t bytes) {
         return FileError(folder, "its files take " + std::to_string(bytes) +
-                                     " bytes or more, more than a theme file may hold (" +
+                                     " bytes, more than a theme file may hold (" +
                                      byteSizeText(maxThemeFileSize) + ")");
     };
     if (total > maxThemeFileSize) {
