@@ -75,11 +75,15 @@ void TSkin::Impl::attach(QWidget* target, int index) {
             // The display server takes an outline in one request; one of
             // countless pieces breaks the connection and ends the program.
             if (outline.rectCount() > kMaxOutlineRects) {
-                qWarning(
-                    "%s: the outline \"%s\" of form \"%s\" has %d pieces, more than %d; "
-                    "the window keeps its rectangle",
-                    qUtf8Printable(fileName), f.mask.name.c_str(), f.name.c_str(),
-                    static_cast<int>(outline.rectCount()), kMaxOutlineRects);
+                // Told once a loaded skin, however often the form is applied.
+                if (!outlineWarned) {
+                    outlineWarned = true;
+                    qWarning(
+                        "%s: the outline \"%s\" of form \"%s\" has %d pieces, more than %d; "
+                        "the window keeps its rectangle",
+                        qUtf8Printable(fileName), f.mask.name.c_str(), f.name.c_str(),
+                        static_cast<int>(outline.rectCount()), kMaxOutlineRects);
+                }
                 target->clearMask();
             } else {
                 target->setMask(outline);
@@ -296,6 +300,7 @@ void TSkin::LoadSkin(const QString& fileName) {
         impl_->desc = desc;
         impl_->pictures = std::move(pictures);
         impl_->fileName = fileName;
+        impl_->outlineWarned = false;
 
         SkinLabelLook look;
         look.font = skinFont(desc->label, QString::fromStdString(desc->font));

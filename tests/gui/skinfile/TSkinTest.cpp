@@ -376,6 +376,7 @@ TEST(SkinOutline, AnOutlineOfCountlessPiecesKeepsTheRectangle) {
     TSkin* skin = new TSkin(&window);
     window.show();
     skin->LoadSkin(QString::fromStdString(file));
+    skin->ApplySkin(&window);
     skin->ApplySkinForm(&window, "Main");
     qInstallMessageHandler(previous);
 
