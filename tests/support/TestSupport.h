@@ -26,8 +26,9 @@ private:
 
 struct CommandResult {
     int exitCode = -1;
-    std::string out;  // standard output
-    std::string err;  // standard error
+    std::string out;        // standard output
+    std::string err;        // standard error
+    long peakMemoryKb = 0;  // the most memory the program held at once (resident, KiB)
 };
 
 // Runs a program with arguments (no shell) and collects its output.

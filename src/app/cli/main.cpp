@@ -5,13 +5,16 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "base/ProgramMain.h"
 #include "base/Version.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "convert/OutputFormats.h"
 #include "settings/SettingsKeys.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int runCli(int argc, char** argv) {
     CLI::App app{"Varnel: batch conversion between RM/MP3/WAV/WMA/OGG files", "varnel-cli"};
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("varnel-cli ") + varnel::kVersion,
@@ -91,4 +94,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return varnel::runProgram("varnel-cli", [&] { return runCli(argc, argv); });
 }

@@ -3,6 +3,7 @@
 // screenshots and writes a built-in style as a theme file.
 #include "GalleryWindow.h"
 
+#include "base/ProgramMain.h"
 #include "skin/SkinColor.h"
 #include "skin/ThemeExport.h"
 #include "skin/TkalFileTheme.h"
@@ -115,9 +116,7 @@ int exportTheme(const QString& styleText, const QString& file, const QStringList
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runGallery(int argc, char** argv) {
     QApplication app(argc, argv);
     // One look under every desktop, so that screenshots compare.
     QApplication::setStyle(QStringLiteral("Fusion"));
@@ -203,4 +202,10 @@ int main(int argc, char** argv) {
         offset += 36;
     }
     return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return varnel::runProgram("gallery", [&] { return runGallery(argc, argv); });
 }

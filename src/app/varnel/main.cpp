@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/Paths.h"
+#include "base/ProgramMain.h"
 #include "base/Version.h"
 #include "dialogs/Tfm_about.h"
 #include "dialogs/Tfm_dir.h"
@@ -32,9 +33,7 @@ QStringList absolutePaths(const QStringList& arguments) {
     return paths;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runVarnel(int argc, char** argv) {
     // Answered before any window system is needed.
     if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::printf(
@@ -97,4 +96,10 @@ int main(int argc, char** argv) {
         fm_main.addPaths(arguments);
     }
     return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return varnel::runProgram("varnel", [&] { return runVarnel(argc, argv); });
 }

@@ -9,6 +9,7 @@
 #include "base/AtomicFile.h"
 #include "base/Error.h"
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 #include "settings/IniDocument.h"
 
 namespace fs = std::filesystem;
@@ -21,46 +22,7 @@ constexpr off_t kMaxSettingsFileSize = 1 << 20;
 
 // The whole file, or nothing when there is no such file.
 std::optional<std::string> readWholeFile(const fs::path& file) {
-    // O_NONBLOCK: a FIFO in the file's place must not stop the program.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return std::nullopt;
-        }
-        throw FileError(describe("Cannot read", file, errnoText(errno)));
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        throw FileError(describe("Cannot read", file, "not a regular file"));
-    }
-    if (status.st_size > kMaxSettingsFileSize) {
-        ::close(fd);
-        throw FileError(describe("Cannot read", file, "too large for a settings file"));
-    }
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            throw FileError(describe("Cannot read", file, errnoText(err)));
-        }
-        if (n == 0) {
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (static_cast<off_t>(text.size()) > kMaxSettingsFileSize) {
-            ::close(fd);
-            throw FileError(describe("Cannot read", file, "too large for a settings file"));
-        }
-    }
-    ::close(fd);
-    return text;
+    return readRegularFileIfPresent(file, kMaxSettingsFileSize, "a settings file", "Cannot read");
 }
 
 IniDocument load(const fs::path& file) {
