@@ -232,6 +232,31 @@ void ffmpegVideo(const fs::path& file, double seconds, const std::vector<std::st
         outputArgs);
 }
 
+void writeCutMediaFile(const fs::path& file, std::size_t bytes) {
+    const std::string ext = file.extension().string();
+    const fs::path whole = file.parent_path() / (".whole" + ext);
+    const std::vector<std::string> title = {"-metadata", "title=Cut short"};
+    const auto with = [&title](std::vector<std::string> args) {
+        args.insert(args.end(), title.begin(), title.end());
+        return args;
+    };
+    if (ext == ".wav") {
+        ffmpegTone(whole, 1.0, with({"-c:a", "pcm_s16le"}));
+    } else if (ext == ".mp3") {
+        ffmpegTone(whole, 1.0, with({"-c:a", "libmp3lame"}));
+    } else if (ext == ".ogg") {
+        ffmpegTone(whole, 1.0, with({"-c:a", "libvorbis"}));
+    } else if (ext == ".wma") {
+        ffmpegTone(whole, 1.0, with({"-c:a", "wmav2"}));
+    } else {
+        ffmpegVideo(whole, 1.0, with({"-c:v", "mpeg4", "-c:a", "libmp3lame"}));
+    }
+    const std::string data = readFile(whole);
+    fs::remove(whole);
+    ASSERT_GT(data.size(), bytes) << file;
+    writeFile(file, data.substr(0, bytes));
+}
+
 std::map<std::string, std::string> probe(const fs::path& file) {
     std::map<std::string, std::string> fields;
     const CommandResult streams =

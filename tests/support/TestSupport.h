@@ -64,6 +64,11 @@ void ffmpegTone(const std::filesystem::path& file, double seconds,
 void ffmpegVideo(const std::filesystem::path& file, double seconds,
                  const std::vector<std::string>& outputArgs);
 
+// A file of the kind its extension names (".wav", ".mp3", ".ogg", ".wma" or a
+// video such as ".avi"), made by ffmpeg with a title tag and then cut after its
+// first `bytes` bytes, as a download that broke off leaves it.
+void writeCutMediaFile(const std::filesystem::path& file, std::size_t bytes);
+
 // What ffprobe says of a file's first audio stream and its container:
 // codec_name, sample_rate, channels, bit_rate, duration (stream),
 // format_duration, format_format_name, format_bit_rate, and TAG:<name> for the tags
