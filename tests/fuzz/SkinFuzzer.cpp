@@ -61,11 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             const SkinPackage package = readSkinPackage(Bytes(data, data + size), "fuzz.dll");
             checkAccepted(package.desc);
+            std::uint64_t pixels = 0;
             for (const auto& [name, png] : package.images) {
                 const auto [w, h] = pngSize(png, "fuzz.dll", name);
                 check(w > 0 && h > 0 && w <= ArchiveLimits::maxImageSide &&
                       h <= ArchiveLimits::maxImageSide);
+                check(std::uint64_t(w) * std::uint64_t(h) <= ArchiveLimits::maxImagePixels);
+                pixels += std::uint64_t(w) * std::uint64_t(h);
             }
+            check(pixels <= ArchiveLimits::maxTotalPixels);
         } catch (const SkinFormatError&) {
         }
     }

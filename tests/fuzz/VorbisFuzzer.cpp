@@ -5,7 +5,6 @@
 #include <ogg/ogg.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,10 +24,11 @@ std::vector<std::uint8_t> withPageChecksums(const std::uint8_t* data, std::size_
     if (size == 0 || (data[0] & 1) == 0) {
         return bytes;
     }
-    for (std::size_t pos = 0; pos + 27 <= bytes.size(); ++pos) {
-        if (std::memcmp(&bytes[pos], "OggS", 4) != 0) {
-            continue;
-        }
+    // Pages are found by a search, not by a compare at every byte: the fuzzer
+    // traces every memcmp, and those took a third of each run.
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (std::size_t pos = text.find("OggS"); pos != std::string_view::npos && pos + 27 <= size;
+         pos = text.find("OggS", pos + 1)) {
         const std::size_t segments = bytes[pos + 26];
         std::size_t body = 0;
         for (std::size_t i = 0; i < segments && pos + 27 + i < bytes.size(); ++i) {

@@ -6,7 +6,7 @@ add_executable(fuzz_skin ${CMAKE_CURRENT_LIST_DIR}/SkinFuzzer.cpp
     ${PROJECT_SOURCE_DIR}/src/gui/skinfile/model/SkinParser.cpp
     ${PROJECT_SOURCE_DIR}/src/gui/skinfile/model/SkinArchive.cpp)
 target_include_directories(fuzz_skin PRIVATE ${PROJECT_SOURCE_DIR}/src/gui)
-target_link_libraries(fuzz_skin PRIVATE PkgConfig::FUZZ_LIBZIP)
+target_link_libraries(fuzz_skin PRIVATE PkgConfig::FUZZ_LIBZIP varnel_base)
 target_link_options(fuzz_skin PRIVATE -fsanitize=fuzzer)
 
 # Seeds: a description using every kind and key, and the same as a skin file.

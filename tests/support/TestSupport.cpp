@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,7 +86,9 @@ CommandResult run(const std::vector<std::string>& argv) {
         }
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    result.peakMemoryKb = usage.ru_maxrss;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }
@@ -227,6 +230,31 @@ void ffmpegVideo(const fs::path& file, double seconds, const std::vector<std::st
         file,
         {"testsrc=size=64x48:rate=10:duration=" + length, "sine=frequency=330:duration=" + length},
         outputArgs);
+}
+
+void writeCutMediaFile(const fs::path& file, std::size_t bytes) {
+    const std::string ext = file.extension().string();
+    const fs::path whole = file.parent_path() / (".whole" + ext);
+    const std::vector<std::string> title = {"-metadata", "title=Cut short"};
+    const auto with = [&title](std::vector<std::string> args) {
+        args.insert(args.end(), title.begin(), title.end());
+        return args;
+    };
+    if (ext == ".wav") {
+        ffmpegTone(whole, 1.0, with({"-c:a", "pcm_s16le"}));
+    } else if (ext == ".mp3") {
+        ffmpegTone(whole, 1.0, with({"-c:a", "libmp3lame"}));
+    } else if (ext == ".ogg") {
+        ffmpegTone(whole, 1.0, with({"-c:a", "libvorbis"}));
+    } else if (ext == ".wma") {
+        ffmpegTone(whole, 1.0, with({"-c:a", "wmav2"}));
+    } else {
+        ffmpegVideo(whole, 1.0, with({"-c:v", "mpeg4", "-c:a", "libmp3lame"}));
+    }
+    const std::string data = readFile(whole);
+    fs::remove(whole);
+    ASSERT_GT(data.size(), bytes) << file;
+    writeFile(file, data.substr(0, bytes));
 }
 
 std::map<std::string, std::string> probe(const fs::path& file) {

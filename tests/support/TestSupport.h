@@ -26,8 +26,9 @@ private:
 
 struct CommandResult {
     int exitCode = -1;
-    std::string out;  // standard output
-    std::string err;  // standard error
+    std::string out;        // standard output
+    std::string err;        // standard error
+    long peakMemoryKb = 0;  // the most memory the program held at once (resident, KiB)
 };
 
 // Runs a program with arguments (no shell) and collects its output.
@@ -62,6 +63,11 @@ void ffmpegTone(const std::filesystem::path& file, double seconds,
 // length, encoded by outputArgs (codecs) into file.
 void ffmpegVideo(const std::filesystem::path& file, double seconds,
                  const std::vector<std::string>& outputArgs);
+
+// A file of the kind its extension names (".wav", ".mp3", ".ogg", ".wma" or a
+// video such as ".avi"), made by ffmpeg with a title tag and then cut after its
+// first `bytes` bytes, as a download that broke off leaves it.
+void writeCutMediaFile(const std::filesystem::path& file, std::size_t bytes);
 
 // What ffprobe says of a file's first audio stream and its container:
 // codec_name, sample_rate, channels, bit_rate, duration (stream),

@@ -5,14 +5,21 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "base/ProgramMain.h"
+#include "base/Version.h"
 #include "cli/Commands.h"
 #include "cli/Session.h"
 #include "convert/OutputFormats.h"
 #include "settings/SettingsKeys.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int runCli(int argc, char** argv) {
     CLI::App app{"Varnel: batch conversion between RM/MP3/WAV/WMA/OGG files", "varnel-cli"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("varnel-cli ") + varnel::kVersion,
+                         "Print the version and exit");
+    app.set_help_all_flag("--help-all", "Print this help with every command's options and exit");
 
     varnel::cli::CommonOptions common;
     app.add_option("--settings", common.settingsFile,
@@ -87,4 +94,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return varnel::runProgram("varnel-cli", [&] { return runCli(argc, argv); });
 }

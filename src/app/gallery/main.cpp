@@ -3,6 +3,7 @@
 // screenshots and writes a built-in style as a theme file.
 #include "GalleryWindow.h"
 
+#include "base/ProgramMain.h"
 #include "skin/SkinColor.h"
 #include "skin/ThemeExport.h"
 #include "skin/TkalFileTheme.h"
@@ -36,10 +37,14 @@ bool parseStyle(const QString& name, TkalUIStyle* style) {
 
 // The window as it appears on a desktop: outside its region is transparent,
 // and with `withMenu` the first menu is drawn open with an item selected.
+// A null image (and a message) when the window or menu was never shown.
 QImage renderWindow(gallery::GalleryWindow* window, bool withMenu) {
     window->move(40, 40);
     window->show();
-    QTest::qWaitForWindowExposed(window);
+    if (!QTest::qWaitForWindowExposed(window)) {
+        std::fprintf(stderr, "gallery: the window was not shown\n");
+        return {};
+    }
     QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     const qreal ratio = image.devicePixelRatio();
     const QRegion mask = window->mask();
@@ -58,7 +63,10 @@ QImage renderWindow(gallery::GalleryWindow* window, bool withMenu) {
     }
     TkalPopupMenu* menu = window->mainMenu()->menus().front();
     bar->openMenu(0);
-    QTest::qWaitForWindowExposed(menu);
+    if (!QTest::qWaitForWindowExposed(menu)) {
+        std::fprintf(stderr, "gallery: the menu was not shown\n");
+        return {};
+    }
     menu->setActiveAction(menu->actions().value(0));
     QApplication::processEvents();
     const QImage barImage = bar->grab().toImage();
@@ -108,9 +116,7 @@ int exportTheme(const QString& styleText, const QString& file, const QStringList
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runGallery(int argc, char** argv) {
     QApplication app(argc, argv);
     // One look under every desktop, so that screenshots compare.
     QApplication::setStyle(QStringLiteral("Fusion"));
@@ -179,6 +185,9 @@ int main(int argc, char** argv) {
     }
     if (parser.isSet(shotOption)) {
         const QImage image = renderWindow(windows.front().get(), parser.isSet(menuOption));
+        if (image.isNull()) {
+            return 1;
+        }
         if (!image.save(parser.value(shotOption), "PNG")) {
             std::fprintf(stderr, "gallery: cannot write %s\n",
                          qPrintable(parser.value(shotOption)));
@@ -193,4 +202,10 @@ int main(int argc, char** argv) {
         offset += 36;
     }
     return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return varnel::runProgram("gallery", [&] { return runGallery(argc, argv); });
 }

@@ -2,6 +2,8 @@
 // reviewer can read and each comes out sharp at both resolutions.
 #include "DefaultSkin.h"
 
+#include "base/Version.h"
+
 #include <QBuffer>
 #include <QFont>
 #include <QImage>
@@ -156,7 +158,7 @@ void iconClose(QPainter& p) {
 // fills with its own widgets.
 const std::vector<Button>& buttons() {
     static const std::vector<Button> list = {
-        {"file", 12, 34, 38, 30, "File menu", Button::Menu, "file", nullptr},
+        {"file", 12, 34, 38, 30, "File menu", Button::Menu, "File", nullptr},
         {"Action", 52, 34, 78, 30, "Action menu", Button::Menu, "Action", nullptr},
         {"Settings", 132, 34, 98, 30, "Settings", Button::Menu, "Settings", nullptr},
         {"Help", 232, 34, 58, 30, "Help menu", Button::Menu, "Help", nullptr},
@@ -450,7 +452,8 @@ std::string description() {
            "[object title]\n"
            "kind = title\n"
            "rect = 0 0 454 32\n"
-           "text = Varnel V1.01\n"
+           "text = Varnel V" VARNEL_VERSION
+           "\n"
            "indent = 38\n"
            "font-size = 13\n"
            "weight = bold\n"

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "DefaultSkin.h"
+#include "base/ProgramMain.h"
 #include "skinfile/TSkin.h"
 #include "skinfile/model/SkinArchive.h"
 
@@ -82,25 +83,24 @@ int render(const QString& picture, const QString& skinFile, qreal ratio) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runSkingen(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    try {
-        if (args.size() == 2) {
-            return writeSkin(args[1].toStdString());
-        }
-        if ((args.size() == 4 || args.size() == 5) && args[1] == QLatin1String("--render")) {
-            return render(args[2], args[3], args.size() == 5 ? args[4].toDouble() : 1.0);
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "skingen: %s\n", e.what());
-        return 1;
+    if (args.size() == 2) {
+        return writeSkin(args[1].toStdString());
+    }
+    if ((args.size() == 4 || args.size() == 5) && args[1] == QLatin1String("--render")) {
+        return render(args[2], args[3], args.size() == 5 ? args[4].toDouble() : 1.0);
     }
     std::fprintf(stderr, "usage: skingen OUTPUT | skingen --render PICTURE SKIN [RATIO]\n");
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return varnel::runProgram("skingen", [&] { return runSkingen(argc, argv); });
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "base/Paths.h"
+#include "base/ProgramMain.h"
+#include "base/Version.h"
 #include "dialogs/Tfm_about.h"
 #include "dialogs/Tfm_dir.h"
 #include "dialogs/UserDialogs.h"
@@ -31,22 +33,29 @@ QStringList absolutePaths(const QStringList& arguments) {
     return paths;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runVarnel(int argc, char** argv) {
     // Answered before any window system is needed.
     if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::printf(
             "Usage: varnel [FILE|FOLDER]...\n"
-            "Opens the window; files and folders given are added to the job list,\n"
-            "also to a copy that runs already.\n");
+            "Batch conversion between RM/MP3/WAV/WMA/OGG files: opens the window;\n"
+            "files and folders given are added to the job list, also to a copy\n"
+            "that runs already.\n"
+            "\n"
+            "Options:\n"
+            "  -h, --help     print this help and exit\n"
+            "      --version  print the version and exit\n");
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("varnel %s\n", varnel::kVersion);
         return 0;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnel"));
     QApplication::setApplicationDisplayName(kApplicationTitle);
-    QApplication::setApplicationVersion(QStringLiteral("1.01"));
-    QApplication::setDesktopFileName(QStringLiteral("varnel"));
+    QApplication::setApplicationVersion(QStringLiteral(VARNEL_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("org.varnel.Varnel"));
     const std::filesystem::path data = varnel::dataFolder();
     if (!data.empty()) {
         QApplication::setWindowIcon(
@@ -87,4 +96,10 @@ int main(int argc, char** argv) {
         fm_main.addPaths(arguments);
     }
     return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return varnel::runProgram("varnel", [&] { return runVarnel(argc, argv); });
 }

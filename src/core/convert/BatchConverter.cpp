@@ -124,6 +124,7 @@ void BatchConverter::runRows() {
 }
 
 std::optional<ConversionError> BatchConverter::convertRow(int i) {
+    rowEnded_ = false;
     try {
         extractionShare_ = 0;
         setRowStatus(i, kStatusConverting);
@@ -142,6 +143,18 @@ std::optional<ConversionError> BatchConverter::convertRow(int i) {
         closeComponents();
         progress(0);
         return ConversionError(i, e.what());
+    } catch (...) {
+        // Not a component's error, and it ends the run; the row still ends
+        // with a status of its own.
+        setRowStatus(i, kStatusFailed);
+        closeComponents();
+        progress(0);
+        throw;
+    }
+    if (!rowEnded_) {
+        // Stopped before it had any output (during the rendering of its sound
+        // track): the row was not converted, and says so.
+        setRowStatus(i, kStatusUnconvert);
     }
     return std::nullopt;
 }
@@ -321,6 +334,7 @@ void BatchConverter::ConvertAudioFile(const std::string& source, int row) {
 }
 
 void BatchConverter::rowDone(int row) {
+    rowEnded_ = true;
     setRowStatus(row, kStatusFinish);
     if (services_.rowFinished) {
         services_.rowFinished(row, outputFile_);

@@ -151,7 +151,9 @@ public:
     void ConvertAll();
     void StopConverting();
     // Converts one row of a running batch; a component error marks the row
-    // failed and comes back instead of being raised.
+    // failed and comes back instead of being raised. The row always ends with
+    // a final status: "Finish", "Failed", or "Unconvert" when a Stop came
+    // before it had any output.
     std::optional<ConversionError> convertRow(int row);
     // A lane's converter takes its next row; convertRow(lane.row) then runs it.
     void takeLaneRow(LaneRow lane);
@@ -217,6 +219,9 @@ private:
     int extractionShare_ = 0;
     std::int64_t fadeOutFrames_ = 0;
     bool waitingForExtraction_ = false;
+    // The row under way has its final status ("Finish"); a row that ends
+    // without one was stopped before any output and goes back to "Unconvert".
+    bool rowEnded_ = false;
     bool keepGoing_ = false;
     std::vector<ConversionError> failures_;
     std::unique_ptr<RunFolder> runFolder_;

@@ -69,10 +69,13 @@ void ConversionSession::startUp() {
 void ConversionSession::shutDown() {
     converter_.stopForClose();
     const FadeSettings& fades = converter_.fades();
-    settings_->write(keys::kFadeIn, fades.fadeIn);
-    settings_->write(keys::kFadeOut, fades.fadeOut);
-    settings_->write(keys::kFadeInTime, fades.fadeInSeconds);
-    settings_->write(keys::kFadeOutTime, fades.fadeOutSeconds);
+    // One rewrite: all four are stored, or none and the file stays as it was.
+    SettingsBatch batch;
+    batch.write(keys::kFadeIn, fades.fadeIn);
+    batch.write(keys::kFadeOut, fades.fadeOut);
+    batch.write(keys::kFadeInTime, fades.fadeInSeconds);
+    batch.write(keys::kFadeOutTime, fades.fadeOutSeconds);
+    settings_->writeAll(batch);
 }
 
 }  // namespace varnel

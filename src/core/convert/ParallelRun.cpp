@@ -20,6 +20,13 @@ ParallelRun::~ParallelRun() {
             lane->thread.join();
         }
     }
+    // A run left by an error of its own (not a row's) still shows how each
+    // row that was running ended, never "Converting".
+    for (const Report& report : queue_) {
+        if (report.kind == Report::Kind::Status) {
+            owner_.services_.jobs->setStatus(report.row, report.text);
+        }
+    }
     owner_.claims_ = nullptr;
 }
 

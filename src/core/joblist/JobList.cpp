@@ -134,69 +134,79 @@ bool JobList::refuseUnreadable(const std::string& path, bool emptyIsUnreadable) 
 }
 
 bool JobList::addByAudioProbe(const std::string& path) {
-    const std::string name = fs::path(path).filename().string();
     if (refuseUnreadable(path, true)) {
         return false;
     }
-    const int index = append(name);
-    try {
+    const int index = append(fs::path(path).filename().string());
+    return probeRow(index, path, [&] {
         const std::string ext = lowerExtension(path);
         if (isTaggedExtension(ext) && services_.readTags) {
-            const ListTags tags = services_.readTags(path);
-            AudioFileinfo& info = infos_[static_cast<std::size_t>(index)];
-            info.Title = trimBlanksAndControls(tags.title);
-            const std::string caption = captionForTitle(info.Title);
-            if (!isUnusableFileTitle(caption)) {
-                rows_[static_cast<std::size_t>(index)].caption = caption;
-            }
-            info.Artist = tags.artist;
-            info.Album = tags.album;
-            // The year goes along too, so that converted files keep it.
-            info.Year = tags.year;
-            info.Comment = tags.comment;
-            info.Genre = tags.genre;
+            takeTags(index, services_.readTags(path));
         }
-
-        IAudioFile2& reader = *services_.reader;
-        if (reader.IsOpen()) {
-            reader.Close();
-        }
-        std::int64_t duration = 0;
-        bool opened = false;
-        std::string reason;
-        try {
-            reader.Open(path, 0, 1);
-            opened = true;
-            duration = reader.Duration();
-        } catch (const Error& e) {
-            reason = e.what();
-            if (!opened) {
-                reader.Close();
-                reader.Active(false);
-                reader.Active(true);
-            }
-        }
+        const std::int64_t duration = measureAudio(path);
         if (duration <= 0) {
-            if (opened) {
-                reader.Close();
-            }
-            removeAt(index);
-            if (services_.inform) {
-                // The sentence the user knows, and what the reader found.
-                services_.inform(name + " this File is not supported." +
-                                 (reason.empty() ? "" : " (" + reason + ")"));
-            }
-            return false;
+            // A header that promises sound the file was cut before.
+            throw MediaError(path, "its playing time is 0");
         }
-        reader.Close();
         const auto milliseconds = static_cast<std::int32_t>(duration);
         fillRow(index, path, milliseconds, milliseconds);
-    } catch (...) {
-        // A failed add leaves no half-filled row behind.
+    });
+}
+
+bool JobList::probeRow(int index, const std::string& path, const std::function<void()>& probe) {
+    // Whatever a damaged file makes a reader raise (its tags, its measuring,
+    // its size), that file alone is refused with the cause; the add goes on.
+    try {
+        probe();
+        return true;
+    } catch (const std::exception& e) {
         removeAt(index);
+        if (services_.inform) {
+            // The sentence the user knows, and what the reader found.
+            services_.inform(fs::path(path).filename().string() + " this File is not supported. (" +
+                             e.what() + ")");
+        }
+    }
+    return false;
+}
+
+void JobList::takeTags(int index, const ListTags& tags) {
+    AudioFileinfo& info = infos_[static_cast<std::size_t>(index)];
+    info.Title = trimBlanksAndControls(tags.title);
+    const std::string caption = captionForTitle(info.Title);
+    if (!isUnusableFileTitle(caption)) {
+        rows_[static_cast<std::size_t>(index)].caption = caption;
+    }
+    info.Artist = tags.artist;
+    info.Album = tags.album;
+    // The year goes along too, so that converted files keep it.
+    info.Year = tags.year;
+    info.Comment = tags.comment;
+    info.Genre = tags.genre;
+}
+
+std::int64_t JobList::measureAudio(const std::string& path) {
+    IAudioFile2& reader = *services_.reader;
+    if (reader.IsOpen()) {
+        reader.Close();
+    }
+    try {
+        reader.Open(path, 0, 1);
+    } catch (const std::exception&) {
+        reader.Close();
+        reader.Active(false);
+        reader.Active(true);
         throw;
     }
-    return true;
+    std::int64_t duration = 0;
+    try {
+        duration = reader.Duration();
+    } catch (const std::exception&) {
+        reader.Close();
+        throw;
+    }
+    reader.Close();
+    return duration;
 }
 
 void JobList::fillRow(int index, const std::string& path, std::int32_t milliseconds,
@@ -218,16 +228,13 @@ void JobList::addByVideoProbe(const std::string& path) {
         return;
     }
     const int index = append(fs::path(path).filename().string());
-    try {
+    probeRow(index, path, [&] {
         const double seconds = services_.videoDuration ? services_.videoDuration(path) : 0.0;
         // Halves go to the even neighbour.
         const auto rounded = static_cast<std::int32_t>(std::nearbyint(seconds));
         // Video rows keep whole seconds.
         fillRow(index, path, rounded * 1000, rounded);
-    } catch (...) {
-        removeAt(index);
-        throw;
-    }
+    });
 }
 
 void JobList::removeSelected(const std::function<bool(int)>& selected) {

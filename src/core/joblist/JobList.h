@@ -73,7 +73,9 @@ public:
     void addFiles(const std::vector<std::string>& paths);
     // Adds the files of one folder (not its sub-folders) whose extension Add Folder takes.
     void addFolder(const std::string& folder);
-    // Appends a row for an audio file; false (and the user is told) if it is not supported.
+    // Appends a row for an audio file; false (and the user is told) if it is
+    // not supported. A file that a reader fails on (damaged tags, a cut
+    // header) is refused the same way, with the reader's cause.
     bool addByAudioProbe(const std::string& path);
     // Appends a row for a media file; a file that cannot be read at all is
     // refused with its cause, like an audio file.
@@ -93,6 +95,12 @@ private:
     void fillRow(int index, const std::string& path, std::int32_t milliseconds,
                  std::int32_t duration);
     void pump() const;
+    // Runs the probe that fills the new row at index; when it raises, the row
+    // goes and the user is told, naming the file and the cause. False then.
+    bool probeRow(int index, const std::string& path, const std::function<void()>& probe);
+    void takeTags(int index, const ListTags& tags);
+    // The playing time in milliseconds; the reader is left closed.
+    std::int64_t measureAudio(const std::string& path);
     // Why a file cannot be read at all (missing, not a regular file, no
     // permission, empty), as a message naming it; nothing when it can.
     std::optional<std::string> whyNotReadable(const std::string& path,

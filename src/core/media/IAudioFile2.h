@@ -19,14 +19,18 @@ public:
 
     // Opens a source for reading. The program always passes 0 and 1.
     virtual void Open(const std::string& fileName, int mode = 0, int flags = 1) = 0;
-    // Closes the source or completes the output; a closed instance can open or create again.
+    // Closes the source. An output still open is abandoned: it was not
+    // completed, so it never gets a name. A closed instance can open or create again.
     virtual void Close() = 0;
-    // Completes the output like Close but does not publish it: the caller gets
-    // the unnamed file to add its tags and give it a name. Closes a source as
-    // Close does; null when no output was open.
+    // Completes the output and hands over the unnamed file; the caller adds
+    // its tags and publishes it. Nothing else ever names an output, so a row
+    // that fails halfway cannot leave a partial file behind for a later Close,
+    // Create or destruction to publish. Closes a source as Close does; null
+    // when no output was open.
     virtual std::unique_ptr<AtomicFile> CloseUnpublished() = 0;
-    // Creates the output in the format configured before; it gets its name at
-    // Close, which never replaces an existing file.
+    // Creates the output in the format configured before, abandoning one still
+    // open. Its name is given by the caller of CloseUnpublished, never replacing
+    // an existing file.
     virtual void Create(const std::string& fileName, int flags = 0) = 0;
     // Appends a block in the input format given by SetInputFormat.
     virtual void Write(SampleBlock& data) = 0;

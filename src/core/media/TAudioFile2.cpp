@@ -13,7 +13,7 @@ namespace varnel {
 
 TAudioFile2::TAudioFile2() = default;
 
-// An output that was never closed is incomplete: the temporary file goes away.
+// An output that was never completed is abandoned: its unnamed file goes away.
 TAudioFile2::~TAudioFile2() = default;
 
 void TAudioFile2::Open(const std::string& fileName, int /*mode*/, int /*flags*/) {
@@ -25,9 +25,11 @@ void TAudioFile2::Open(const std::string& fileName, int /*mode*/, int /*flags*/)
 }
 
 void TAudioFile2::Close() {
-    if (std::unique_ptr<AtomicFile> output = CloseUnpublished()) {
-        output->commit();
-    }
+    decoder_.reset();
+    sourcePath_.clear();
+    // Only CloseUnpublished completes an output, and only its caller names it:
+    // whatever is still open here belongs to a row that did not finish.
+    discardOutput();
 }
 
 std::unique_ptr<AtomicFile> TAudioFile2::CloseUnpublished() {
@@ -60,9 +62,8 @@ void TAudioFile2::Create(const std::string& fileName, int /*flags*/) {
     if (std::holds_alternative<std::monostate>(format_)) {
         throw MediaError(fs::path(fileName), "no output format was chosen");
     }
-    if (IsOpen()) {
-        Close();
-    }
+    // An output still open is unfinished and never gets a name.
+    Close();
     const fs::path target = fileName;
     output_ = std::make_unique<AtomicFile>(target, AtomicFile::Mode::CreateNew);
     try {

@@ -17,8 +17,8 @@ class FormatConverter;
 }  // namespace media
 
 // The audio file component on our decoders and encoders. One instance either
-// reads a source (Open, Read) or writes an output (Create, Write); Close ends
-// either, and a closed instance can do the other next.
+// reads a source (Open, Read) or writes an output (Create, Write,
+// CloseUnpublished); Close ends either, and a closed instance can do the other next.
 class TAudioFile2 : public IAudioFile2 {
 public:
     TAudioFile2();

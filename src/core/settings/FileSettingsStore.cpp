@@ -9,6 +9,7 @@
 #include "base/AtomicFile.h"
 #include "base/Error.h"
 #include "base/Paths.h"
+#include "base/RegularFile.h"
 #include "settings/IniDocument.h"
 
 namespace fs = std::filesystem;
@@ -21,46 +22,7 @@ constexpr off_t kMaxSettingsFileSize = 1 << 20;
 
 // The whole file, or nothing when there is no such file.
 std::optional<std::string> readWholeFile(const fs::path& file) {
-    // O_NONBLOCK: a FIFO in the file's place must not stop the program.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return std::nullopt;
-        }
-        throw FileError(describe("Cannot read", file, errnoText(errno)));
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        throw FileError(describe("Cannot read", file, "not a regular file"));
-    }
-    if (status.st_size > kMaxSettingsFileSize) {
-        ::close(fd);
-        throw FileError(describe("Cannot read", file, "too large for a settings file"));
-    }
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            throw FileError(describe("Cannot read", file, errnoText(err)));
-        }
-        if (n == 0) {
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (static_cast<off_t>(text.size()) > kMaxSettingsFileSize) {
-            ::close(fd);
-            throw FileError(describe("Cannot read", file, "too large for a settings file"));
-        }
-    }
-    ::close(fd);
-    return text;
+    return readRegularFileIfPresent(file, kMaxSettingsFileSize, "a settings file", "Cannot read");
 }
 
 IniDocument load(const fs::path& file) {
@@ -68,11 +30,22 @@ IniDocument load(const fs::path& file) {
     return text ? IniDocument::parse(*text) : IniDocument();
 }
 
+// "Cannot read x: cause" -> "cause": the refusal names the file once, in front.
+std::string causeOf(const Error& error, const fs::path& file) {
+    std::string text = error.what();
+    const std::string named = file.string() + ": ";
+    const std::size_t at = text.find(named);
+    return at == std::string::npos ? text : text.substr(at + named.size());
+}
+
 }  // namespace
 
 FileSettingsStore::FileSettingsStore() : FileSettingsStore(settingsFilePath()) {}
 
-FileSettingsStore::FileSettingsStore(fs::path file) : file_(std::move(file)) {}
+FileSettingsStore::FileSettingsStore(fs::path file) : file_(std::move(file)) {
+    // A rewrite cut short by a kill leaves its hidden temporary beside the file.
+    removeAbandonedTemporaries(file_.parent_path());
+}
 
 std::string FileSettingsStore::text() const {
     return readWholeFile(file_).value_or(std::string());
@@ -89,26 +62,38 @@ void FileSettingsStore::setValue(std::string_view section, std::string_view key,
 }
 
 void FileSettingsStore::setValues(const std::vector<SettingsEntry>& entries) {
-    const FileError refused("Unable to write to " + file_.string());
+    const auto refused = [this](const std::string& cause) {
+        return FileError(describe("Unable to write to", file_, cause));
+    };
+    std::string text;
     try {
         // A file that cannot be read is not replaced: its other settings would be lost.
         IniDocument doc = load(file_);
         for (const SettingsEntry& entry : entries) {
             doc.setValue(entry.section, entry.key, entry.value);
         }
-
-        std::error_code ec;
-        if (!file_.parent_path().empty()) {
-            fs::create_directories(file_.parent_path(), ec);
-        }
-        // The user made the file read-only; replacing it would get round that.
-        if (::access(file_.c_str(), F_OK) == 0 && ::access(file_.c_str(), W_OK) != 0) {
-            throw refused;
-        }
-        const std::string text = doc.text();
+        text = doc.text();
+    } catch (const Error& e) {
+        throw refused("cannot read it: " + causeOf(e, file_));
+    }
+    // What we write must be a file we read again.
+    if (static_cast<off_t>(text.size()) > kMaxSettingsFileSize) {
+        throw refused("it would grow past " + std::to_string(kMaxSettingsFileSize / 1024) +
+                      " KiB, the most a settings file may hold");
+    }
+    std::error_code ec;
+    if (!file_.parent_path().empty() && !fs::create_directories(file_.parent_path(), ec) && ec) {
+        throw refused("cannot create the folder " + file_.parent_path().string() + ": " +
+                      errnoText(ec.value()));
+    }
+    // The user made the file read-only; replacing it would get round that.
+    if (::access(file_.c_str(), F_OK) == 0 && ::access(file_.c_str(), W_OK) != 0) {
+        throw refused("the file is read-only");
+    }
+    try {
         writeFileAtomically(file_, text.data(), text.size());
-    } catch (const Error&) {
-        throw refused;
+    } catch (const Error& e) {
+        throw refused(causeOf(e, file_));
     }
 }
 

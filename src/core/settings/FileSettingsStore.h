@@ -6,19 +6,20 @@
 
 namespace varnel {
 
-// The settings file on disk. Opening touches nothing; every read reads the file
-// anew, so a change made by anyone shows at once. Every write rewrites the whole
-// file safely (a new file beside it, synced and renamed over it, permissions
-// kept), so a crash or a full disk never leaves a cut or empty file. The folder
-// is made on the first write.
+// The settings file on disk. Opening touches nothing but stale temporaries; every read reads the
+// file anew, so a change made by anyone shows at once. Every write rewrites the whole file safely
+// (a new file beside it, synced and renamed over it, permissions kept), so a crash or a full disk
+// never leaves a cut or empty file. The folder is made on the first write.
 //
 // A missing file reads as empty. A file that exists but cannot be read raises
 // FileError ("Cannot read ...: cause"). A write the system refuses, including
-// one to a read-only file, raises FileError "Unable to write to <file>" and
+// one to a read-only file or one that would make the file larger than a read
+// takes, raises FileError "Unable to write to <file>: <cause>" and
 // leaves the file as it was.
 class FileSettingsStore : public SettingsStore {
 public:
-    // The user's settings file: settingsFilePath().
+    // The user's settings file: settingsFilePath(). Opening removes the hidden
+    // temporaries that rewrites killed midway left in the file's folder.
     FileSettingsStore();
     explicit FileSettingsStore(std::filesystem::path file);
 

@@ -52,7 +52,7 @@ inline constexpr std::array<std::string_view, 3> kDeEmphasisTexts = {"default", 
 inline constexpr std::array<std::string_view, 11> kPresetTexts = {
     "Phone", "SW", "AM", "FM", "Voice", "Radio", "Type", "HiFi", "CD", "Studio", "R3Mix"};
 inline constexpr std::array<std::string_view, 5> kAltPresetTexts = {
-    "Fast Standard", "Standard", "Fast Extreme", "Extrene", "Insane"};
+    "Fast Standard", "Standard", "Fast Extreme", "Extreme", "Insane"};
 
 // 0 CD quality, 1 best quality, 2 custom.
 inline constexpr std::array<std::string_view, 3> kWavModeTexts = {

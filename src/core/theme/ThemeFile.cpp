@@ -1,14 +1,10 @@
 #include "theme/ThemeFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <unordered_set>
 
 #include "base/AtomicFile.h"
 #include "base/Error.h"
+#include "base/RegularFile.h"
 
 namespace varnel::theme {
 
@@ -167,60 +163,7 @@ ThemeData parseThemeFile(std::string_view bytes) {
 }
 
 std::string readThemeFileBytes(const std::filesystem::path& file) {
-    // Devices and FIFOs are refused before opening them; the check after the
-    // open covers a file swapped in between.
-    struct stat before {};
-    if (::stat(file.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
-        throw FileError(file, "not a regular file");
-    }
-    // Non-blocking, so that opening a FIFO nobody writes to returns at once.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        throw FileError(file, errnoText(errno));
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        throw FileError(file, errnoText(errno));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        throw FileError(file, "not a regular file");
-    }
-    const auto tooLarge = [&] {
-        return FileError(file, "too large for a theme file (more than " +
-                                   std::to_string(maxThemeFileSize / (1024 * 1024)) + " MiB)");
-    };
-    if (static_cast<std::uint64_t>(info.st_size) > maxThemeFileSize) {
-        throw tooLarge();
-    }
-    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t filled = 0;
-    // The file may change while it is read: read to its end, but never past the limit.
-    while (true) {
-        if (filled == bytes.size()) {
-            if (bytes.size() > maxThemeFileSize) {
-                throw tooLarge();
-            }
-            bytes.resize(std::min<std::uint64_t>(bytes.size() + 65536, maxThemeFileSize + 1));
-        }
-        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw FileError(file, errnoText(errno));
-        }
-        if (got == 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    bytes.resize(filled);
-    return bytes;
+    return readRegularFile(file, maxThemeFileSize, "a theme file");
 }
 
 ThemeData readThemeFile(const std::filesystem::path& file) {

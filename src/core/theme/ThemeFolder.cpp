@@ -1,12 +1,18 @@
 #include "theme/ThemeFolder.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <map>
 #include <optional>
 
-#include "base/AtomicFile.h"
 #include "base/Error.h"
+#include "base/RegularFile.h"
 
 namespace fs = std::filesystem;
 
@@ -61,6 +67,75 @@ bool startsWith(const std::vector<std::uint8_t>& bytes, std::string_view prefix)
     return bytes.size() >= prefix.size() &&
            std::equal(prefix.begin(), prefix.end(), bytes.begin(),
                       [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+// Opens `folder` for the files of a theme: a new folder is made, an existing
+// one must be empty. A folder that this call makes is opened without
+// following a link put in its place.
+FileDescriptor openEmptyFolder(const fs::path& folder) {
+    const fs::path named = folder.filename().empty() ? folder.parent_path() : folder;
+    int fd = ::open(named.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        const fs::path parent = named.has_parent_path() ? named.parent_path() : fs::path(".");
+        std::error_code error;
+        fs::create_directories(parent, error);
+        const FileDescriptor parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (parentFd.get() < 0) {
+            throw FileError(parent, errnoText(errno));
+        }
+        const std::string leaf = named.filename().string();
+        if (::mkdirat(parentFd.get(), leaf.c_str(), 0777) != 0 && errno != EEXIST) {
+            throw FileError(folder, "cannot create the folder: " + errnoText(errno));
+        }
+        fd =
+            ::openat(parentFd.get(), leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        throw FileError(folder, errno == ENOTDIR ? std::string("not a folder") : errnoText(errno));
+    }
+    FileDescriptor dir(fd);
+    // Listed through its own descriptor: the folder whose files are made.
+    DIR* listing = ::fdopendir(::dup(dir.get()));
+    if (listing == nullptr) {
+        throw FileError(folder, errnoText(errno));
+    }
+    bool empty = true;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(listing);
+    if (!empty) {
+        throw FileError(folder, "not empty; a theme is written into a new or empty folder");
+    }
+    return dir;
+}
+
+// Makes a new file `name` in the folder `dir` (shown as `folder`) holding `size`
+// bytes. A name that is taken, also by a link, is refused and left as it is.
+void writeNewFileIn(const FileDescriptor& dir, const fs::path& folder, const std::string& name,
+                    const void* data, std::size_t size) {
+    const fs::path shown = folder / name;
+    const FileDescriptor file(::openat(dir.get(), name.c_str(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (file.get() < 0) {
+        throw FileError(shown, "cannot create the file: " + errnoText(errno));
+    }
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(file.get(), bytes, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            throw FileError(shown, "cannot write: " + errnoText(errno));
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
 }
 
 }  // namespace
@@ -225,7 +300,26 @@ ThemeData readThemeFolder(const fs::path& folder) {
     }
     std::sort(files.begin(), files.end());
 
+    // Sizes first: files that could never fit in a theme are refused unread.
+    std::uint64_t total = headerSize + recordSize;
+    for (const fs::path& file : files) {
+        std::error_code sizeError;
+        const std::uintmax_t size = fs::file_size(file, sizeError);
+        if (!sizeError) {
+            total += recordSize + size;
+        }
+    }
+    const auto tooLarge = [&folder](std::uint64_t bytes) {
+        return FileError(folder, "its files take " + std::to_string(bytes) +
+                                     " bytes, more than a theme file may hold (" +
+                                     byteSizeText(maxThemeFileSize) + ")");
+    };
+    if (total > maxThemeFileSize) {
+        throw tooLarge(total);
+    }
+
     ThemeData data;
+    std::uint64_t read = headerSize + recordSize;
     std::map<std::string, fs::path, CaseInsensitiveLess> imageFiles;
     for (const fs::path& file : files) {
         if (file.filename() == valuesFileName) {
@@ -251,6 +345,11 @@ ThemeData readThemeFolder(const fs::path& folder) {
         }
         // Bounded like a theme file: never more than a theme could hold.
         const std::string bytes = readThemeFileBytes(file);
+        // The files may have grown since their sizes were taken.
+        read += recordSize + bytes.size();
+        if (read > maxThemeFileSize) {
+            throw tooLarge(read);
+        }
         std::vector<std::uint8_t> image(bytes.begin(), bytes.end());
         if (extension != ".bin" && imageExtension(image) != extension) {
             throw FileError(file, extension == ".png" ? "not a PNG image" : "not a BMP image");
@@ -261,32 +360,23 @@ ThemeData readThemeFolder(const fs::path& folder) {
 }
 
 std::vector<std::string> writeThemeFolder(const fs::path& folder, const ThemeData& data) {
-    std::error_code error;
-    if (fs::exists(folder, error)) {
-        if (!fs::is_directory(folder, error)) {
-            throw FileError(folder, "not a folder");
-        }
-        if (!fs::is_empty(folder, error) || error) {
-            throw FileError(folder,
-                            error ? error.message()
-                                  : "not empty; a theme is written into a new or empty folder");
-        }
-    } else if (!fs::create_directories(folder, error) && error) {
-        throw FileError(folder, error.message());
-    }
-
     std::vector<std::string> leftOut;
     const auto leaveOut = [&leftOut](std::string_view kind, std::string_view name,
                                      const std::string& why) {
         leftOut.push_back(std::string(kind) + " \"" + printableName(name) + "\" left out: " + why);
     };
+    std::vector<std::pair<std::string, const std::vector<std::uint8_t>*>> images;
     for (const auto& [name, image] : data.images) {
         if (name.find('/') != std::string::npos) {
             leaveOut("image", name, "its name holds \"/\"");
             continue;
         }
-        const fs::path file = folder / (name + imageExtension(image));
-        writeFileAtomically(file, image.data(), image.size());
+        images.emplace_back(name + imageExtension(image), &image);
+    }
+    if (images.size() + 1 > maxThemeFolderFiles) {
+        throw FileError(folder, "the theme has " + std::to_string(images.size()) +
+                                    " images; a theme folder holds at most " +
+                                    std::to_string(maxThemeFolderFiles - 1));
     }
     for (const auto& entry : data.integers) {
         if (std::string why = valuesEntryProblem(entry.first); !why.empty()) {
@@ -303,8 +393,20 @@ std::vector<std::string> writeThemeFolder(const fs::path& folder, const ThemeDat
             leaveOut("text", name, why);
         }
     }
+
+    // Every file is made through the folder's descriptor and never follows a
+    // link, so that no one else who may write into the folder can redirect a
+    // file elsewhere meanwhile.
+    const FileDescriptor dir = openEmptyFolder(folder);
+    for (const auto& [fileName, image] : images) {
+        writeNewFileIn(dir, folder, fileName, image->data(), image->size());
+    }
     const std::string values = renderThemeValues(data);
-    writeFileAtomically(folder / valuesFileName, values.data(), values.size());
+    writeNewFileIn(dir, folder, std::string(valuesFileName), values.data(), values.size());
+    // Once for all files, not a wait on the disk for each.
+    if (::syncfs(dir.get()) != 0) {
+        throw FileError(folder, "cannot write: " + errnoText(errno));
+    }
     return leftOut;
 }
 

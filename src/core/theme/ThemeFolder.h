@@ -43,9 +43,15 @@ std::string imageExtension(const std::vector<std::uint8_t>& image);
 // do not match their extension. Raises Error naming the file and the cause.
 ThemeData readThemeFolder(const std::filesystem::path& folder);
 
+// The most files writeThemeFolder makes, the values file among them.
+inline constexpr std::size_t maxThemeFolderFiles = 10000;
+
 // Writes `data` into `folder`, which must be new or empty. Entries the folder
 // cannot hold are left out and described in the result, one line each; all
-// others are written. Raises FileError when the folder cannot be written.
+// others are written. Every file is new: a name someone else took meanwhile,
+// also by a link, is refused, never written through. Raises FileError when the
+// folder cannot be written or the theme would take more than
+// maxThemeFolderFiles files.
 std::vector<std::string> writeThemeFolder(const std::filesystem::path& folder,
                                           const ThemeData& data);
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/Version.h"
 #include "dialogs/WindowPlacement.h"
 
 namespace varnel::gui {
@@ -28,7 +29,7 @@ Tfm_about::Tfm_about(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mai
     big.setPixelSize(20);
     big.setBold(true);
     name->setFont(big);
-    auto* version = new QLabel("Version: 1.01", this);
+    auto* version = new QLabel(QStringLiteral("Version: " VARNEL_VERSION), this);
     version->setObjectName("lb_version");
     auto* purpose = new QLabel("Batch conversion between RM/MP3/WAV/WMA/OGG files", this);
     purpose->setObjectName("lb_purpose");

@@ -1,6 +1,7 @@
 // The command table of the main window and the commands themselves.
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QTimer>
 #include <utility>
@@ -88,9 +89,19 @@ void Tfm_main::buildMenus() {
     p_help->addSeparator();
     connect(addItem(p_help, "HomePage1", "HomePage"), &QAction::triggered, this,
             plain(&Tfm_main::OpenHomePage));
-    p_help->addSeparator();
+    p_help->addSeparator()->setObjectName("HomePageSeparator");
     connect(addItem(p_help, "About2", "About"), &QAction::triggered, this,
             plain(&Tfm_main::ShowAbout));
+    setHomePage(homePageUrl());
+}
+
+void Tfm_main::setHomePage(const QString& address) {
+    homePage_ = address;
+    for (const char* name : {"HomePage1", "HomePageSeparator"}) {
+        if (auto* action = p_help->findChild<QAction*>(QLatin1String(name))) {
+            action->setVisible(!address.isEmpty());
+        }
+    }
 }
 
 void Tfm_main::Skin1Click(SkinObject* source) {
@@ -155,6 +166,10 @@ void Tfm_main::runAdd(const std::function<void()>& add) {
     }
     collected_ = outer;
     --adding_;
+    if (adding_ == 0 && std::exchange(convertAfterAdd_, false)) {
+        // From the event loop, after the box about unsupported files below.
+        QTimer::singleShot(0, this, [this] { ConvertAll(); });
+    }
     if (unsupported.size() == 1) {
         dialogs_.information(this, unsupported.first());
     } else if (unsupported.size() > 1) {
@@ -249,6 +264,13 @@ void Tfm_main::ClearList() {
 
 void Tfm_main::ConvertAll() {
     BatchConverter& converter = session_->converter();
+    if (adding_ > 0 && !converter.running()) {
+        // A batch over the rows listed so far would leave the rest for a
+        // second Convert, which would convert these again.
+        convertAfterAdd_ = true;
+        lb_progress->setText(QStringLiteral("Adding files: converting starts when all are listed"));
+        return;
+    }
     converter.setFormatSource([this] { return scmb->currentIndex(); });
     const bool starting = !converter.running() && session_->jobs().count() > 0;
     if (starting) {
@@ -293,6 +315,9 @@ bool Tfm_main::batchRunning() const {
 }
 
 void Tfm_main::StopConverting() {
+    if (std::exchange(convertAfterAdd_, false)) {
+        lb_progress->clear();
+    }
     session_->converter().StopConverting();
 }
 
@@ -342,7 +367,9 @@ void Tfm_main::OpenHelp() {
 }
 
 void Tfm_main::OpenHomePage() {
-    launch(homePageUrl());
+    if (!homePage_.isEmpty()) {
+        launch(homePage_);
+    }
 }
 
 void Tfm_main::ShowAbout() {

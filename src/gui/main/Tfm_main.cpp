@@ -348,6 +348,7 @@ void Tfm_main::updateProgressText() {
 }
 
 void Tfm_main::closeEvent(QCloseEvent* event) {
+    convertAfterAdd_ = false;
     // Stops a running batch at its next check; the session stays until the
     // batch has returned, since it is this window's.
     try {

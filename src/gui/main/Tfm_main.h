@@ -50,6 +50,9 @@ public:
     const QString& skinFile() const { return skinFile_; }
     // Opens a folder, file or address in the desktop's program for it.
     std::function<bool(const QString& target)> openExternal;
+    // The address Help > HomePage opens; the item shows only when there is one.
+    // The build's address by default.
+    void setHomePage(const QString& address);
 
     // The start-up sequence, once, when the window is first shown.
     void FormShow();
@@ -146,6 +149,7 @@ private:
     std::unique_ptr<ConversionSession> session_;
     JobListModel* model_ = nullptr;
     QString skinFile_;
+    QString homePage_;
     bool started_ = false;
     bool plainFace_ = false;
 
@@ -171,8 +175,10 @@ private:
     QStringList handedOver_;
     // Looks again whether the handed-over files can be added.
     QTimer* handOverRetry_ = nullptr;
-    // Adds under way; more than one when a drop arrives during an add.
+    // Adds under way (one may start inside another's wait), and a Convert
+    // asked for meanwhile: it starts once every file is listed.
     int adding_ = 0;
+    bool convertAfterAdd_ = false;
 };
 
 }  // namespace varnel::gui

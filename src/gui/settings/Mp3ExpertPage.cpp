@@ -9,7 +9,7 @@ namespace varnel::gui {
 
 Mp3ExpertPage::Mp3ExpertPage(QWidget* parent)
     : SettingsPage("gb_expert", "Set MP3 Expert", parent) {
-    crc_ = makeCheck("ck_crc", "include CRC -Checksums", this);
+    crc_ = makeCheck("ck_crc", "Include CRC checksums", this);
     comply_ = makeCheck("ck_comply", "comply as much as possible to ISO MPEG spec", this);
     allow_ = makeCheck("ck_allow", "allow block types to differ between channels", this);
     shortBlocks_ = makeCheck("ck_short", "short blocks", this);

@@ -88,7 +88,12 @@ Tfm_set::Tfm_set(SettingsStore& settings, FadeSettings& fades, UserDialogs& dial
     heading_->setObjectName("lab");
     QFont bold = heading_->font();
     bold.setBold(true);
-    bold.setPixelSize(bold.pixelSize() > 0 ? bold.pixelSize() + 2 : bold.pixelSize());
+    // A font given in points has no pixel size; setting one of -1 is refused.
+    if (bold.pixelSize() > 0) {
+        bold.setPixelSize(bold.pixelSize() + 2);
+    } else {
+        bold.setPointSizeF(bold.pointSizeF() + 1.5);
+    }
     heading_->setFont(bold);
 
     stack_ = new QStackedWidget(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Version.h"
 #include "skin/ThemeElements.h"
 #include "skin/TkalFileTheme.h"
 #include "skin/TkalMenus.h"
@@ -71,7 +72,7 @@ public:
     void setMenuBarHeight(int height);
     int roundCorner() const;
     void setRoundCorner(int r);
-    QString version() const { return QStringLiteral("1.01"); }
+    QString version() const { return QStringLiteral(VARNEL_VERSION); }
     void setVersion(const QString&) {}
 
     // The size of the frame panel: the form becomes Width + 2 x BorderWidth

@@ -1,19 +1,41 @@
 #include "skinfile/SkinPictures.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 
 #include "skinfile/TSkin.h"
 
 namespace varnel::gui {
 namespace {
 
-QImage decodePng(const skinfile::Bytes& data, const QString& source, const std::string& name) {
-    // The header was checked for size before; the decoder sees bounded input.
-    QImage image = QImage::fromData(data.data(), static_cast<int>(data.size()), "PNG");
-    if (image.isNull()) {
-        throw SkinError(QStringLiteral("%1: \"%2\" is a damaged PNG picture")
-                            .arg(source, QString::fromStdString(name))
-                            .toStdString());
+[[noreturn]] void damaged(const QString& source, const std::string& name, const QString& cause) {
+    throw SkinError(QStringLiteral("%1: \"%2\" is a damaged PNG picture: %3")
+                        .arg(source, QString::fromStdString(name), cause)
+                        .toStdString());
+}
+
+// Decodes one picture, its size read from its header first and counted into
+// the skin's budget, so that nothing too large is ever decoded.
+QImage decodePng(const skinfile::Bytes& data, const QString& source, const std::string& name,
+                 skinfile::PixelBudget& pixels) {
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
+                                               static_cast<qsizetype>(data.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "PNG");
+    const QSize size = reader.size();
+    if (!size.isValid()) {
+        damaged(source, name, reader.errorString());
+    }
+    try {
+        pixels.add(name, size.width(), size.height());
+    } catch (const skinfile::SkinFormatError& e) {
+        throw SkinError(e.what());
+    }
+    QImage image;
+    if (!reader.read(&image)) {
+        damaged(source, name, reader.errorString());
     }
     return image;
 }
@@ -22,17 +44,18 @@ QImage decodePng(const skinfile::Bytes& data, const QString& source, const std::
 
 SkinPictures SkinPictures::decode(const skinfile::SkinPackage& package, const QString& source) {
     SkinPictures out;
+    skinfile::PixelBudget pixels(source.toStdString());
     for (const auto& [name, data] : package.images) {
         const bool isDouble = name.size() > 7 && name.compare(name.size() - 7, 7, "@2x.png") == 0;
         if (isDouble) {
             continue;
         }
         Entry entry;
-        entry.single = QPixmap::fromImage(decodePng(data, source, name));
+        entry.single = QPixmap::fromImage(decodePng(data, source, name, pixels));
         const std::string twiceName = skinfile::doubleResolutionName(name);
         const auto twice = package.images.find(twiceName);
         if (twice != package.images.end()) {
-            QImage image = decodePng(twice->second, source, twiceName);
+            QImage image = decodePng(twice->second, source, twiceName, pixels);
             image.setDevicePixelRatio(2.0);
             entry.twice = QPixmap::fromImage(image);
         }

@@ -20,6 +20,10 @@ using skinfile::ObjectKind;
 
 namespace {
 
+// Far more pieces than the outline of a real skin has, far fewer than a
+// display server takes in one request.
+constexpr int kMaxOutlineRects = 8192;
+
 bool isButtonKind(ObjectKind kind) {
     return kind == ObjectKind::Button || kind == ObjectKind::Minimize || kind == ObjectKind::Close;
 }
@@ -65,8 +69,25 @@ void TSkin::Impl::attach(QWidget* target, int index) {
         }
         case skinfile::OutlineKind::Mask: {
             const QPixmap mask = pictures->picture(f.mask.name, 1.0);
-            target->setMask(QBitmap::fromImage(
+            QRegion outline(QBitmap::fromImage(
                 mask.toImage().createAlphaMask(Qt::ThresholdAlphaDither | Qt::MonoOnly)));
+            outline &= QRect(QPoint(0, 0), target->size());
+            // The display server takes an outline in one request; one of
+            // countless pieces breaks the connection and ends the program.
+            if (outline.rectCount() > kMaxOutlineRects) {
+                // Told once a loaded skin, however often the form is applied.
+                if (!outlineWarned) {
+                    outlineWarned = true;
+                    qWarning(
+                        "%s: the outline \"%s\" of form \"%s\" has %d pieces, more than %d; "
+                        "the window keeps its rectangle",
+                        qUtf8Printable(fileName), f.mask.name.c_str(), f.name.c_str(),
+                        static_cast<int>(outline.rectCount()), kMaxOutlineRects);
+                }
+                target->clearMask();
+            } else {
+                target->setMask(outline);
+            }
             break;
         }
     }
@@ -279,6 +300,7 @@ void TSkin::LoadSkin(const QString& fileName) {
         impl_->desc = desc;
         impl_->pictures = std::move(pictures);
         impl_->fileName = fileName;
+        impl_->outlineWarned = false;
 
         SkinLabelLook look;
         look.font = skinFont(desc->label, QString::fromStdString(desc->font));

@@ -65,6 +65,7 @@ struct ObjectState {
 struct TSkin::Impl {
     TSkin* self;
     QString fileName;
+    bool outlineWarned = false;  // an outline of this skin was too complex
     std::shared_ptr<const skinfile::SkinDesc> desc;
     std::shared_ptr<const SkinPictures> pictures;
 

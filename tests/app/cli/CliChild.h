@@ -31,7 +31,9 @@ inline std::vector<std::string> cliCommand(const TempDir& home,
 // running when the test ends (a failed assertion) is killed, never left behind.
 class CliChild {
 public:
-    CliChild(const TempDir& home, const std::vector<std::string>& args, const std::string& name)
+    // ignoreInterrupt: started with SIGINT ignored, as a shell starts a background job.
+    CliChild(const TempDir& home, const std::vector<std::string>& args, const std::string& name,
+             bool ignoreInterrupt = false)
         : out_(home / (name + ".out")), err_(home / (name + ".err")) {
         std::vector<std::string> argv = cliCommand(home, args);
         pid_ = ::fork();
@@ -44,6 +46,7 @@ public:
             ::dup2(::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
             ::dup2(::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
             ::dup2(::open("/dev/null", O_RDONLY), 0);
+            ::signal(SIGINT, ignoreInterrupt ? SIG_IGN : SIG_DFL);
             ::execvp(raw[0], raw.data());
             _exit(127);
         }

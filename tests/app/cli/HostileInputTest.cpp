@@ -276,6 +276,55 @@ TEST(CliHostileInput, KeepGoingConvertsTheRestAndListsTheFailures) {
     }
 }
 
+// A file cut inside its headers among good ones, given as files or in a
+// folder: with --keep-going every good file converts, whichever reader the
+// damaged one needs, and the damaged one is named with its cause.
+TEST(CliHostileInput, KeepGoingConvertsAroundADamagedFileOfEveryKind) {
+    TempDir home;
+    writeToneWav(home / "a.wav", 8000, 1, 0.5);
+    writeToneWav(home / "z.wav", 8000, 1, 0.5);
+    for (const std::string name : {"cut.wav", "cut.mp3", "cut.ogg", "cut.wma", "cut.avi"}) {
+        SCOPED_TRACE(name);
+        const fs::path damaged = home / name;
+        writeCutMediaFile(damaged, 100);
+        const fs::path folder = home / ("in-" + name);
+        fs::create_directories(folder);
+        for (const fs::path& file : {home / "a.wav", damaged, home / "z.wav"}) {
+            fs::copy_file(file, folder / file.filename());
+        }
+        // A video is listed, and fails when its sound track is rendered.
+        const bool video = name == "cut.avi";
+        for (const bool asFolder : {false, true}) {
+            SCOPED_TRACE(asFolder ? "folder" : "files");
+            const fs::path out = home / ("out-" + name + (asFolder ? "-folder" : "-files"));
+            std::vector<std::string> args = {"convert", "--keep-going", "--jobs", "1",
+                                             "--to",    "mp3",          "--out",  out.string()};
+            const fs::path in = asFolder ? folder : home.path();
+            if (asFolder) {
+                args.push_back(folder.string());
+            } else {
+                for (const char* file : {"a.wav", name.c_str(), "z.wav"}) {
+                    args.push_back((home / file).string());
+                }
+            }
+            const CommandResult r = run(cliCommand(home, args));
+            EXPECT_EQ(r.exitCode, 1) << r.err;
+            std::string expected =
+                "Finish\t" + (in / "a.wav").string() + "\t" + (out / "a.mp3").string() + "\n";
+            if (video) {
+                expected += "Failed\t" + (in / name).string() + "\t\n";
+            }
+            expected +=
+                "Finish\t" + (in / "z.wav").string() + "\t" + (out / "z.mp3").string() + "\n";
+            EXPECT_EQ(r.out, expected) << r.err;
+            const std::string told = video ? name + ": no sound track could be read"
+                                           : name + " this File is not supported. (";
+            EXPECT_NE(r.err.find(told), std::string::npos) << r.err;
+            EXPECT_EQ(entriesOf(out), (std::vector<std::string>{"a.mp3", "z.mp3"}));
+        }
+    }
+}
+
 TEST(CliSideBySide, TwoRunsIntoOneFolderConvertEveryRow) {
     TempDir home;
     std::vector<std::string> sources;

@@ -125,3 +125,48 @@ TEST(CliConvert, InterruptStopsTheRunLikeStop) {
         EXPECT_TRUE(!fs::exists(temp) || fs::is_empty(temp));
     }
 }
+
+// Rows at once stopped while their sound tracks render: each ends with a final
+// status (no output, so not converted), none is printed "Converting".
+TEST(CliConvert, InterruptDuringRenderingLeavesNoRowConverting) {
+    TempDir home;
+    // A sound-only AVI, long enough that no rendering is over before the interrupt.
+    const fs::path video = home / "long.avi";
+    ffmpegTone(video, 1200.0, {"-c:a", "pcm_s16le"}, 8000, 1);
+    std::vector<std::string> args = {
+        "convert", "--jobs", "4", "--to", "mp3", "--out", (home / "out").string()};
+    args.insert(args.end(), 6, video.string());
+    CliChild child(home, args, "rendering");
+    // Once all four rows at once are rendering, Ctrl-C.
+    const fs::path temp = home / "cache" / "Varnel" / "temp";
+    ASSERT_TRUE(child.waitForOutput(temp, 64 * 1024, std::chrono::seconds(60), 4));
+    ::kill(child.pid(), SIGINT);
+    EXPECT_EQ(child.wait(), 130) << child.err();
+    const std::string unconverted = "Unconvert\t" + video.string() + "\t\n";
+    std::string expected;
+    for (int row = 0; row < 6; ++row) {
+        expected += unconverted;
+    }
+    EXPECT_EQ(child.out(), expected);
+    EXPECT_TRUE(!fs::exists(home / "out") || fs::is_empty(home / "out"));
+    EXPECT_TRUE(!fs::exists(temp) || fs::is_empty(temp));
+}
+
+// Started with SIGINT ignored (a background job of a script), the program
+// keeps it ignored: an interrupt then changes nothing and every row converts whole.
+TEST(CliConvert, AnIgnoredInterruptStaysIgnored) {
+    TempDir home;
+    const fs::path source = home / "long.wav";
+    writeToneWav(source, 44100, 2, 300.0);
+    const fs::path out = home / "out";
+    CliChild child(
+        home, {"convert", "--jobs", "1", "--to", "mp3", "--out", out.string(), source.string()},
+        "ignoring", true);
+    // While the output is held open the row is converting: interrupt it then.
+    ASSERT_TRUE(child.waitForOutput(out, 64 * 1024));
+    ::kill(child.pid(), SIGINT);
+    EXPECT_EQ(child.wait(), 0) << child.err();
+    EXPECT_EQ(child.out(),
+              "Finish\t" + source.string() + "\t" + (out / "long.mp3").string() + "\n");
+    EXPECT_NEAR(std::stod(probe(out / "long.mp3")["format_duration"]), 300.0, 0.1);
+}

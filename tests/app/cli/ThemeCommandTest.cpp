@@ -1,10 +1,16 @@
 // varnel-cli theme pack and dump, end to end, with the files judged by the
 // core's own reader.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+
+#include "CliChild.h"
 #include "TestSupport.h"
 #include "theme/ThemeFile.h"
+#include "theme/ThemeFolder.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -202,4 +208,96 @@ TEST(CliTheme, ClearErrorsNamingTheFile) {
     EXPECT_FALSE(fs::exists(dir / "d1"));
     EXPECT_EQ(readFile(dir / "full" / "mine.txt"), "keep me");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "full"), fs::directory_iterator()), 1);
+}
+
+// Files that could never fit in a theme are refused by their sizes, unread:
+// reading them first once took gigabytes and ended in an abort.
+TEST(CliTheme, PackRefusesFilesTooLargeTogetherBeforeReadingThem) {
+    TempDir dir;
+    fs::create_directories(dir / "big");
+    for (const char* name : {"A.bin", "B.bin", "C.bin"}) {
+        writeFile(dir / "big" / name, "x");
+        fs::resize_file(dir / "big" / name, 60u << 20);  // sparse: no room on the disk
+    }
+    const CommandResult r =
+        cli({"theme", "pack", (dir / "big").string(), (dir / "big.vtheme").string()});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("varnel-cli: " + (dir / "big").string() + ": its files take "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("more than a theme file may hold (64 MiB)"), std::string::npos) << r.err;
+    EXPECT_LT(r.peakMemoryKb, 60 * 1024) << "a file was read";
+    EXPECT_FALSE(fs::exists(dir / "big.vtheme"));
+}
+
+// A theme of countless empty images would make a file for each: refused
+// before the folder is made.
+TEST(CliTheme, DumpRefusesMoreFilesThanAFolderTakes) {
+    TempDir dir;
+    ThemeData many;
+    for (std::size_t i = 0; i < varnel::theme::maxThemeFolderFiles; ++i) {
+        many.images.emplace("I" + std::to_string(i), std::vector<std::uint8_t>{});
+    }
+    varnel::theme::writeThemeFile(dir / "many.vtheme", many);
+    const CommandResult r =
+        cli({"theme", "dump", (dir / "many.vtheme").string(), (dir / "out").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("varnel-cli: " + (dir / "out").string() +
+                         ": the theme has 10000 images; a theme folder holds at most 9999"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+// Someone else who may write into the output folder puts a link there while
+// the dump runs: the dump refuses that name and never writes through it.
+TEST(CliTheme, DumpNeverWritesThroughALinkPutInItsFolder) {
+    TempDir dir;
+    ThemeData theme;
+    for (int i = 0; i < 9990; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "A%05d", i);
+        theme.images.emplace(name, std::vector<std::uint8_t>{1});
+    }
+    theme.images.emplace("Z", std::vector<std::uint8_t>{2});  // written last of the images
+    varnel::theme::writeThemeFile(dir / "many.vtheme", theme);
+    writeFile(dir / "victim", "keep me");
+    ::chmod((dir / "victim").c_str(), 0600);
+
+    // The link must be put while the dump runs: it is stopped at its first
+    // file. Should it have written past "Z.bin" by then, it is run again.
+    bool planted = false;
+    for (int attempt = 0; attempt < 3 && !planted; ++attempt) {
+        const fs::path out = dir / ("out" + std::to_string(attempt));
+        fs::create_directory(out);
+        fs::permissions(out, fs::perms::all);
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(::inotify_add_watch(watch, out.c_str(), IN_CREATE), 0);
+        varnel::test::CliChild child(
+            dir, {"theme", "dump", (dir / "many.vtheme").string(), out.string()},
+            "dump" + std::to_string(attempt));
+        pollfd ready{watch, POLLIN, 0};
+        const bool started = ::poll(&ready, 1, 60000) == 1;
+        ::kill(child.pid(), SIGSTOP);
+        ::close(watch);
+        ASSERT_TRUE(started) << "the dump made no file";
+        planted = !fs::exists(fs::symlink_status(out / "Z.bin"));
+        if (planted) {
+            fs::create_symlink(dir / "victim", out / "Z.bin");
+        }
+        ::kill(child.pid(), SIGCONT);
+        const int status = child.wait();
+        if (planted) {
+            EXPECT_EQ(status, 1) << child.err();
+            EXPECT_NE(child.err().find((out / "Z.bin").string() +
+                                       ": cannot create the file: File exists"),
+                      std::string::npos)
+                << child.err();
+        }
+    }
+    ASSERT_TRUE(planted) << "the dump was never caught before its last image";
+    EXPECT_EQ(readFile(dir / "victim"), "keep me");
+    struct stat victim {};
+    ASSERT_EQ(::stat((dir / "victim").c_str(), &victim), 0);
+    EXPECT_EQ(victim.st_mode & 07777, 0600u);
 }

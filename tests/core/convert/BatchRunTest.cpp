@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ConvertFixture.h"
+#include "joblist/JobTexts.h"
 #include "media/video/TVideoEdit.h"
 
 namespace fs = std::filesystem;
@@ -178,27 +179,40 @@ TEST(BatchRun, StopDuringExtractionEndsPromptlyWithNoOutput) {
                                  "sine=frequency=330:sample_rate=8000:duration=1200", "-c:a",
                                  "pcm_s16le", video.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (int format : {kFormatMp3, kFormatRm}) {
-        ConvertFixture f;
-        f.jobs().addFiles({video.string()});
-        // Stop once the rendering has shown progress: it is under way.
-        std::chrono::steady_clock::time_point stopped{};
-        int renderingProgress = 0;
-        f.onProgress = [&](int value) {
-            if (value > 0 && stopped == std::chrono::steady_clock::time_point{}) {
-                renderingProgress = value;
-                stopped = std::chrono::steady_clock::now();
-                f.converter().StopConverting();
+    for (const int jobs : {1, 2}) {
+        for (const int format : {kFormatMp3, kFormatRm}) {
+            SCOPED_TRACE("jobs " + std::to_string(jobs) + ", format " + std::to_string(format));
+            ConvertFixture f;
+            // With rows at once, every row is rendering when the Stop comes.
+            for (int row = 0; row < jobs; ++row) {
+                f.jobs().addFiles({video.string()});
             }
-        };
-        f.convertTo(format);
-        ASSERT_GT(renderingProgress, 0);
-        // The rendering of twenty minutes is cancelled at once, well within
-        // the five seconds that the driver would wait for it otherwise.
-        EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
-        EXPECT_FALSE(f.session->videoEdit().isRendering());
-        EXPECT_EQ(f.jobs().row(0).status, "Converting");
-        EXPECT_TRUE(!fs::exists(f.dir / "out") || fs::is_empty(f.dir / "out"));
-        EXPECT_TRUE(!fs::exists(f.temp()) || fs::is_empty(f.temp()));
+            f.converter().setJobs(jobs);
+            // Stop once the rendering has shown progress: it is under way.
+            int renderingProgress = 0;
+            f.onProgress = [&](int value) {
+                if (value > 0 && renderingProgress == 0) {
+                    renderingProgress = value;
+                    f.converter().StopConverting();
+                }
+            };
+            f.convertTo(format);
+            ASSERT_GT(renderingProgress, 0);
+            if (jobs == 1) {
+                // The rendering was cancelled, not waited for or left running:
+                // that is what makes the end prompt, however fast the machine.
+                EXPECT_FALSE(f.session->videoEdit().isRendering());
+                EXPECT_NE(f.session->videoEdit().lastError().find("was cancelled"),
+                          std::string::npos)
+                    << f.session->videoEdit().lastError();
+            }
+            // A row stopped before any output was not converted, and says so:
+            // none is left "Converting" once the run is over.
+            for (int row = 0; row < jobs; ++row) {
+                EXPECT_EQ(f.jobs().row(row).status, kStatusUnconvert) << row;
+            }
+            EXPECT_TRUE(!fs::exists(f.dir / "out") || fs::is_empty(f.dir / "out"));
+            EXPECT_TRUE(!fs::exists(f.temp()) || fs::is_empty(f.temp()));
+        }
     }
 }

@@ -195,6 +195,36 @@ TEST(ParallelRun, StopEndsEveryRunningRowAsStopDoes) {
     EXPECT_TRUE(emptyOrMissing(f.temp()));
 }
 
+// An error of the run itself, outside any row (here the progress display),
+// ends the run; the rows that were running still end with a final status.
+TEST(ParallelRun, AnErrorOutsideTheRowsStillEndsEveryRow) {
+    TempDir sources;
+    ConvertFixture f;
+    for (const char* name : {"a", "b", "c"}) {
+        f.jobs().addFiles({titledMp3(sources / (std::string(name) + ".mp3"), 30.0, name).string()});
+    }
+    f.converter().setJobs(2);
+    bool thrown = false;
+    f.onProgress = [&](int value) {
+        if (!thrown && value > 0 && f.jobs().row(0).status == kStatusConverting &&
+            f.jobs().row(1).status == kStatusConverting) {
+            thrown = true;
+            throw std::runtime_error("the display is gone");
+        }
+    };
+    EXPECT_THROW(f.convertTo(kFormatOgg), std::runtime_error);
+    ASSERT_TRUE(thrown);
+    // Stopped as a Stop stops them: "Finish" with what was written, or
+    // "Unconvert" for one that had not opened its source yet.
+    for (int row = 0; row < 2; ++row) {
+        const std::string& status = f.jobs().row(row).status;
+        EXPECT_TRUE(status == kStatusFinish || status == kStatusUnconvert) << row << ": " << status;
+    }
+    EXPECT_EQ(f.jobs().row(2).status, kStatusUnconvert);
+    EXPECT_FALSE(f.converter().running());
+    EXPECT_TRUE(emptyOrMissing(f.temp()));
+}
+
 TEST(ParallelRun, AFailedRowEndsTheRunOrIsListedWhenGoingOn) {
     TempDir sources;
     // A video that renders while the row beside it fails at its very end.

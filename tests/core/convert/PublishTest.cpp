@@ -109,6 +109,37 @@ TEST(Publish, AFailedRowReadsFailedAndLeavesNothing) {
     }
 }
 
+// Going on after a row that failed halfway: the next row's writer is set up
+// and created while nothing may have closed the failed row's output yet, and
+// that output must never be completed under a name.
+TEST(Publish, AFailedRowsPartialOutputIsNeverPublishedWhenGoingOn) {
+    TempDir sources;
+    writeToneWav(sources / "a.wav", 44100, 2, 3.0);
+    for (const int format : {kFormatMp3, kFormatWav, kFormatOgg}) {
+        SCOPED_TRACE(format);
+        ConvertFixture f;
+        f.jobs().addFiles({(sources / "a.wav").string(), (sources / "a.wav").string()});
+        f.converter().setKeepGoing(true);
+        // The first row fails in mid-encoding, once its output holds data.
+        bool fail = true;
+        f.onProgress = [&](int value) {
+            if (value > 0 && fail) {
+                fail = false;
+                throw FileError("a: the source ends early");
+            }
+        };
+        f.convertTo(format);
+        EXPECT_EQ(f.jobs().row(0).status, kStatusFailed);
+        EXPECT_EQ(f.jobs().row(1).status, kStatusFinish);
+        ASSERT_EQ(f.converter().failures().size(), 1u);
+        // Only the second row's output, whole, under the first free name.
+        const std::string name = "a" + BatchConverter::outputExtension(format);
+        EXPECT_EQ(entriesOf(f.dir / "out"), std::vector<std::string>{name});
+        EXPECT_NEAR(std::stod(probe(f.out(name))["format_duration"]), 3.0, 0.1);
+        EXPECT_EQ(f.converter().outputFile(), f.out(name).string());
+    }
+}
+
 TEST(Publish, KeepGoingConvertsTheOtherRows) {
     TempDir sources;
     writeToneWav(sources / "a.wav", 8000, 1, 0.5);

@@ -158,25 +158,48 @@ TEST(JobList, RemoveAndClearKeepRowsAndRecordsPaired) {
     EXPECT_EQ(f.list.count(), 0);
 }
 
-TEST(JobList, ErrorsEndTheAddAndKeepEarlierRows) {
+TEST(JobList, AReaderErrorRefusesItsFileAloneAndTheAddGoesOn) {
     TempDir dir;
     const fs::path good = dir / "good.wav";
     varnel::test::writeToneWav(good, 8000, 1, 1.0);
     const fs::path tagged = dir / "tagged.mp3";
     varnel::test::ffmpegTone(tagged, 1.0, {"-c:a", "libmp3lame"});
+    const fs::path odd = dir / "odd.ogg";
+    varnel::test::ffmpegTone(odd, 1.0, {"-c:a", "libvorbis"});
+    const fs::path video = dir / "clip.avi";
+    varnel::test::writeFile(video, "not measured");
     Fixture f;
-    f.list = JobList{JobListServices{
-        &f.reader, nullptr,
-        [](const std::string&) -> ListTags { throw varnel::FileError("tagged.mp3: tag damaged"); },
-        [&f](const std::string& text) { f.messages.push_back(text); }, nullptr, nullptr}};
-    // A reader's error ends the add; a file that is not there is only told.
-    EXPECT_THROW(f.list.addFiles(
-                     {good.string(), (dir / "gone.avi").string(), tagged.string(), good.string()}),
-                 varnel::Error);
-    ASSERT_EQ(f.list.count(), 1);
-    EXPECT_EQ(f.list.row(0).caption, "good.wav");
-    ASSERT_EQ(f.messages.size(), 1u);
-    EXPECT_EQ(f.messages[0], (dir / "gone.avi: No such file or directory").string());
+    f.list = JobList{JobListServices{&f.reader,
+                                     [](const std::string& path) -> double {
+                                         throw varnel::MediaError(path, "the container is damaged");
+                                     },
+                                     [](const std::string& path) -> ListTags {
+                                         if (path.ends_with(".ogg")) {
+                                             // Not one of our own errors: it still stays with its
+                                             // file.
+                                             throw std::length_error("comment length past the end");
+                                         }
+                                         throw varnel::FileError(path, "tag damaged");
+                                     },
+                                     [&f](const std::string& text) { f.messages.push_back(text); },
+                                     nullptr, nullptr}};
+    f.list.addFiles({good.string(), (dir / "gone.avi").string(), tagged.string(), odd.string(),
+                     video.string(), good.string()});
+    // Every file that could be read is listed; each one that could not is
+    // named once, with what its reader found.
+    ASSERT_EQ(f.list.count(), 2);
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(f.list.row(row).caption, "good.wav");
+        EXPECT_EQ(f.list.info(row).Duration, 1000);
+    }
+    EXPECT_EQ(f.messages,
+              (std::vector<std::string>{
+                  (dir / "gone.avi: No such file or directory").string(),
+                  "tagged.mp3 this File is not supported. (" + tagged.string() + ": tag damaged)",
+                  "odd.ogg this File is not supported. (comment length past the end)",
+                  "clip.avi this File is not supported. (" + video.string() +
+                      ": the container is damaged)"}));
+    EXPECT_FALSE(f.reader.IsOpen());
 }
 
 TEST(JobList, FilesThatCannotBeReadAreNamedWithTheirCause) {

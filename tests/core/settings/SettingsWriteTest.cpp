@@ -1,6 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 
@@ -151,6 +156,8 @@ struct Refusal {
     fs::path relativeFile;
     // Makes the write impossible for the unprivileged user.
     void (*prepare)(const fs::path& dir, const fs::path& file);
+    // What the refusal gives as its cause, after the file's name.
+    const char* cause;
 };
 
 void PrintTo(const Refusal& value, std::ostream* out) {
@@ -200,6 +207,11 @@ TEST_P(SettingsWriteRefused, RaisesUnableToWriteAndKeepsTheOldFile) {
     }
     varnel::test::chownToUnprivileged(dir.path());
     GetParam().prepare(dir.path(), file);
+    std::string cause = GetParam().cause;
+    if (const std::size_t at = cause.find("PARENT"); at != std::string::npos) {
+        cause.replace(at, 6, file.parent_path().string());
+    }
+    const std::string want = "Unable to write to " + file.string() + ": " + cause;
     const int result = varnel::test::runUnprivileged([&] {
         FileSettingsStore store(file);
         const auto refused = [&](const auto& write) {
@@ -207,7 +219,12 @@ TEST_P(SettingsWriteRefused, RaisesUnableToWriteAndKeepsTheOldFile) {
                 write();
                 return 1;
             } catch (const varnel::FileError& e) {
-                return e.what() == "Unable to write to " + file.string() ? 0 : 2;
+                if (e.what() != want) {
+                    std::fprintf(stderr, "refused with: %s\nexpected:     %s\n", e.what(),
+                                 want.c_str());
+                    return 2;
+                }
+                return 0;
             } catch (...) {
                 return 3;
             }
@@ -233,21 +250,25 @@ INSTANTIATE_TEST_SUITE_P(
                               [](const fs::path& dir, const fs::path&) {
                                   fs::permissions(dir,
                                                   fs::perms::owner_read | fs::perms::owner_exec);
-                              }},
+                              },
+                              "cannot create a file in PARENT: Permission denied"},
                       Refusal{"ReadOnlyFile", "Varnel.ini",
                               [](const fs::path&, const fs::path& file) {
                                   fs::permissions(file, fs::perms::owner_read);
-                              }},
+                              },
+                              "the file is read-only"},
                       Refusal{"FolderCannotBeMade", "Varnel/Varnel.ini",
                               [](const fs::path& dir, const fs::path&) {
                                   fs::permissions(dir,
                                                   fs::perms::owner_read | fs::perms::owner_exec);
-                              }},
+                              },
+                              "cannot create the folder PARENT: Permission denied"},
                       // Replacing a file we cannot read would lose the settings in it.
                       Refusal{"UnreadableFile", "Varnel.ini",
                               [](const fs::path&, const fs::path& file) {
                                   fs::permissions(file, fs::perms::owner_write);
-                              }}),
+                              },
+                              "cannot read it: Permission denied"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
@@ -299,3 +320,26 @@ INSTANTIATE_TEST_SUITE_P(
         Placement{"BlanksKeptByQuotes", "[s]\nk = old\n", "s", "k", " x ", "[s]\nk = \" x \"\n"},
         Placement{"QuotesKeptByQuotes", "", "s", "k", "'x'", "[s]\nk=\"'x'\"\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A rewrite killed midway leaves its hidden temporary; the next start removes
+// it, but not one whose writer is still at work (it holds a lock on it).
+TEST(SettingsWrite, TemporariesOfAKilledRewriteGoAtTheNextStart) {
+    TempDir dir;
+    const fs::path file = dir / "Varnel.ini";
+    writeFile(file, "[mp3]\nbitrate=3\n");
+    const fs::path abandoned = dir / ".Varnel.ini.varnel-Ab12Cd";
+    const fs::path busy = dir / ".Varnel.ini.varnel-Xy34Zw";
+    writeFile(abandoned, std::string(1000, 'x'));
+    writeFile(busy, std::string(1000, 'y'));
+    for (const fs::path& temp : {abandoned, busy}) {
+        fs::last_write_time(temp, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    }
+    const int held = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    FileSettingsStore store(file);
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"Varnel.ini", busy.filename()}));
+    EXPECT_EQ(store.readInteger("mp3", "bitrate", 0), 3);
+    ::close(held);
+}

@@ -202,8 +202,10 @@ TEST_F(CommandTable, MenusCarryTheirItemsInOrder) {
     const auto items = [](QMenu* menu) {
         QStringList list;
         for (QAction* action : menu->actions()) {
-            list << (action->isSeparator() ? QString("-")
-                                           : action->objectName() + "=" + action->text());
+            if (action->isVisible()) {
+                list << (action->isSeparator() ? QString("-")
+                                               : action->objectName() + "=" + action->text());
+            }
         }
         return list;
     };
@@ -213,11 +215,14 @@ TEST_F(CommandTable, MenusCarryTheirItemsInOrder) {
                      "Remove1=Remove", "Clear1=Clear", "-", "Convert1=Convert", "Stop1=Stop"}));
     EXPECT_EQ(items(main->p_file), (QStringList{"AddFile2=Add File", "AddFolder2=Add Folder", "-",
                                                 "Remove2=Remove", "Clear2=Clear"}));
+    // HomePage shows only when the build was given an address.
+    main->setHomePage(QString());
+    EXPECT_EQ(items(main->p_help), (QStringList{"Help3=Content", "-", "About2=About"}));
+    main->setHomePage("https://varnel.test/");
     EXPECT_EQ(items(main->p_help),
               (QStringList{"Help3=Content", "-", "HomePage1=HomePage", "-", "About2=About"}));
     main->p_help->findChild<QAction*>("HomePage1")->trigger();
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened.first().startsWith("https://")) << opened.first().toStdString();
+    EXPECT_EQ(opened, QStringList{"https://varnel.test/"});
     main->p_help->findChild<QAction*>("About2")->trigger();
     EXPECT_TRUE(about->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -267,6 +267,43 @@ TEST_F(MainWindow, DroppedFilesAndFoldersAreAddedAndDeleteRemovesSelectedRows) {
     EXPECT_EQ(main->lv->model()->index(0, 0).data().toString(), "b.wav");
 }
 
+// Convert pressed while files are still being listed waits for the add to end
+// and converts every row once: never the rows listed so far, then all of them
+// again at the next Convert.
+TEST_F(MainWindow, ConvertDuringAnAddWaitsForEveryFileAndConvertsEachOnce) {
+    open();
+    main->session().converter().setOutputFolder((home / "out").string());
+    QStringList files;
+    QStringList expected;
+    for (int i = 0; i < 12; ++i) {
+        files << tone("t" + std::to_string(i) + ".wav", 0.2);
+        expected << QStringLiteral("t%1.mp3").arg(i);
+    }
+    int rowsAtConvert = -1;
+    QString waiting;
+    QTimer::singleShot(0, main.get(), [&] {
+        rowsAtConvert = main->session().jobs().count();
+        main->dispatch("b_Convert");
+        waiting = main->lb_progress->text();
+        EXPECT_FALSE(main->converting());
+    });
+    addFiles(files);
+    ASSERT_GE(rowsAtConvert, 0) << "the Convert did not come during the add";
+    ASSERT_LT(rowsAtConvert, 12) << "the Convert did not come during the add";
+    EXPECT_EQ(waiting, "Adding files: converting starts when all are listed");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return statuses(*main) == QStringList(12, "Finish"); }, 60000))
+        << statuses(*main).join(' ').toStdString();
+    QStringList outputs;
+    for (const auto& entry : fs::directory_iterator(home / "out")) {
+        outputs << QString::fromStdString(entry.path().filename().string());
+    }
+    outputs.sort();
+    expected.sort();
+    EXPECT_EQ(outputs, expected);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+}
+
 TEST_F(MainWindow, AFailedRowReadsFailedAndTheBoxNamesTheFile) {
     open();
     const QString gone = tone("gone.wav");

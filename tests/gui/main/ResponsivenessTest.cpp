@@ -1,6 +1,6 @@
 // How long the window goes without handling its events while a batch runs.
-// bench/gui-responsiveness prints the figure; the test itself only catches a
-// window that freezes outright.
+// bench/gui-responsiveness prints the figure; the test fails well before a
+// person would notice the window hang.
 #include <QElapsedTimer>
 #include <cstdio>
 
@@ -47,7 +47,8 @@ TEST_F(Responsiveness, TimerKeepsTickingDuringAThreeFileBatch) {
         "longest gap between ticks %lld ms (target < 100 ms)\n",
         seconds, static_cast<long long>(total), ticks, static_cast<long long>(longest));
     EXPECT_GT(ticks, 3);
-    EXPECT_LT(longest, 1000) << "the window froze during the batch";
+    // The target is 100 ms; the margin is for a machine that runs other tests beside this one.
+    EXPECT_LT(longest, 250) << "the window stopped answering during the batch";
 }
 
 }  // namespace

@@ -137,5 +137,30 @@ TEST_F(SkinAndDialogs, FilesHandedOverWaitForAModalDialogOrABatchToEnd) {
     EXPECT_EQ(main->session().jobs().row(1).caption, "during.wav");
 }
 
+// Files handed over by another copy, with damaged ones of every kind among
+// them: every good file is added, and one box names each damaged one.
+TEST_F(SkinAndDialogs, FilesHandedOverAroundDamagedOnesAreAllAdded) {
+    open();
+    QStringList files = {tone("a.wav")};
+    const std::vector<std::string> damaged = {"cut.wav", "cut.mp3", "cut.ogg", "cut.wma"};
+    for (const std::string& name : damaged) {
+        varnel::test::writeCutMediaFile(home / "src" / name, 100);
+        files << path("src/" + name);
+    }
+    files << tone("z.wav");
+    // Nothing holds them up: they are added at once.
+    main->handOver(files);
+    ASSERT_EQ(main->session().jobs().count(), 2);
+    EXPECT_EQ(main->session().jobs().row(0).caption, "a.wav");
+    EXPECT_EQ(main->session().jobs().row(1).caption, "z.wav");
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+    ASSERT_EQ(dialogs.informations.size(), 1);
+    for (const std::string& name : damaged) {
+        EXPECT_TRUE(dialogs.informations.first().contains(
+            QString::fromStdString(name + " this File is not supported. (")))
+            << dialogs.informations.first().toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace varnel::gui::test

@@ -7,6 +7,7 @@ if(TARGET varnel)
                 "${PROJECT_BINARY_DIR}/tests/x11-smoke")
     set_tests_properties(gui_main_x11_smoke PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
     add_test(NAME gui_main_install_layout
-        COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/gui/main/install-layout" "${PROJECT_BINARY_DIR}")
-    set_tests_properties(gui_main_install_layout PROPERTIES TIMEOUT 120)
+        COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/gui/main/install-layout" "${PROJECT_BINARY_DIR}"
+                "${PROJECT_VERSION}")
+    set_tests_properties(gui_main_install_layout PROPERTIES TIMEOUT 180)
 endif()

@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -53,4 +54,37 @@ TEST(SettingsLook, EveryPageShowsItsTextsWhole) {
         image.save(QString::fromStdString(
             (folder / ("settings-" + std::to_string(node) + ".png")).string()));
     }
+}
+
+namespace {
+
+QStringList* capturedWarnings = nullptr;
+
+void captureWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (capturedWarnings != nullptr && type != QtDebugMsg && type != QtInfoMsg) {
+        *capturedWarnings << text;
+    }
+}
+
+}  // namespace
+
+// A desktop whose font is given in points (most are): the heading is still
+// larger than the text, and making the dialog prints no warning.
+TEST(SettingsLook, AFontInPointsGivesALargerHeadingWithoutAWarning) {
+    const QFont saved = QApplication::font();
+    QFont points("DejaVu Sans");
+    points.setPointSize(10);
+    QApplication::setFont(points);
+    QStringList warnings;
+    capturedWarnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(captureWarning);
+    {
+        SettingsDialogFixture f;
+        const QLabel* heading = f.get<QLabel>("lab");
+        EXPECT_GT(heading->font().pointSizeF(), 10.0);
+    }
+    qInstallMessageHandler(previous);
+    capturedWarnings = nullptr;
+    QApplication::setFont(saved);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }

@@ -117,7 +117,8 @@ TEST(SettingsSave, ARefusedWriteKeepsTheFileAndTheDialogOpen) {
         dialog.findChild<QCheckBox*>("cb_fadein")->click();
         dialog.findChild<QComboBox*>("cb_mp3_bitrate")->setCurrentIndex(0);
         dialog.findChild<QAbstractButton*>("Ok")->click();
-        const QStringList want = {"Unable to write to " + QString::fromStdString(file.string())};
+        const QStringList want = {"Unable to write to " + QString::fromStdString(file.string()) +
+                                  ": the file is read-only"};
         if (QStringList(dialogs.errors.begin(), dialogs.errors.end()) != want) {
             return 1;
         }

@@ -40,16 +40,37 @@ geometry() {
     echo "$X $Y $WIDTH $HEIGHT"
 }
 
+# Runs the command until it succeeds, at most SECONDS long: "within 5 cmd args".
+within() {
+    tries=$(($1 * 20))
+    shift
+    while ! "$@" 2>/dev/null; do
+        tries=$((tries - 1))
+        [ $tries -gt 0 ] || return 1
+        sleep 0.05
+    done
+}
+
+geometry_is() { [ "$(geometry)" = "$1" ]; }
+geometry_is_not() { [ "$(geometry)" != "$1" ]; }
+# The same geometry twice, a moment apart: the window manager is done with it.
+geometry_settled() {
+    first=$(geometry)
+    sleep 0.2
+    [ "$(geometry)" = "$first" ]
+}
+pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+
 openbox >/dev/null 2>&1 &
 wm=$!
-sleep 1
+within 10 xdotool get_num_desktops >/dev/null || fail "the window manager did not start"
 "$gallery" --ui-style WinXP >/dev/null 2>&1 &
 app=$!
 trap 'kill $app $wm 2>/dev/null || true' EXIT
 
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name "Varnel skin gallery - WinXP" | head -n 1)
 [ -n "$wid" ] || fail "the gallery window did not appear"
-sleep 1
+within 5 geometry_settled || fail "the window did not settle"
 normal=$(geometry)
 echo "normal: $normal"
 import -window root "$shots/normal.png"
@@ -57,16 +78,15 @@ import -window root "$shots/normal.png"
 # Double-click on the title bar, away from the buttons: maximized into the
 # work area (the whole screen, as there is no panel).
 xdotool mousemove --window "$wid" 80 12 click --repeat 2 --delay 60 1
-sleep 1.5
+within 5 geometry_is "0 0 1024 768" || fail "not maximized into the work area: $(geometry)"
 maximized=$(geometry)
 echo "maximized: $maximized"
-import -window root "$shots/maximized.png"
-[ "$maximized" = "0 0 1024 768" ] || fail "not maximized into the work area: $maximized"
 # The window's right border is drawn at the screen's right edge.
-[ "$(pixel 1023 400)" = "0,44,200" ] || fail "no WinXP border at the right edge: $(pixel 1023 400)"
+within 5 pixel_is 1023 400 "0,44,200" || fail "no WinXP border at the right edge: $(pixel 1023 400)"
+import -window root "$shots/maximized.png"
 
 xdotool mousemove --window "$wid" 80 12 click --repeat 2 --delay 60 1
-sleep 1.5
+within 5 geometry_is "$normal" || true
 restored=$(geometry)
 echo "restored: $restored"
 [ "$restored" = "$normal" ] || fail "not restored: $restored, was $normal"
@@ -79,7 +99,8 @@ for step in 1 2 3 4 5 6 7 8 9 10; do
     sleep 0.05
 done
 xdotool mouseup 1
-sleep 1
+within 5 geometry_is_not "$restored" || true
+within 5 geometry_settled || true
 moved=$(geometry)
 echo "dragged: $moved"
 # The drag starts once the mouse has gone a few pixels; the rest is followed.
@@ -92,7 +113,7 @@ dy=$((my - $2))
 [ $dx -ge 80 ] && [ $dx -le 100 ] && [ $dy -ge 40 ] && [ $dy -le 50 ] && [ "$3 $4" = "420 300" ] ||
     fail "dragging by 100,50 moved the window by $dx,$dy: $moved"
 xdotool windowmove "$wid" "$1" "$2"
-sleep 1
+within 5 geometry_settled || true
 restored=$(geometry)
 
 # The right edge resizes the window.
@@ -103,13 +124,14 @@ for step in 1 2 3 4 5; do
     sleep 0.05
 done
 xdotool mouseup 1
-sleep 1
+within 5 geometry_is_not "$restored" || true
+within 5 geometry_settled || true
 resized=$(geometry)
 echo "resized: $resized"
 set -- $resized
 [ "$3" -ge 460 ] && [ "$3" -le 470 ] && [ "$4" = 300 ] || fail "the right edge did not resize: $resized"
 xdotool windowsize "$wid" 420 300
-sleep 1
+within 5 geometry_settled || true
 restored=$(geometry)
 
 # The File menu under the menu bar: the title bar is 29 pixels high.
@@ -119,13 +141,13 @@ top=$2
 width=$3
 before=$(pixel $((left + 60)) $((top + 29 + 22 + 8)))
 xdotool mousemove --window "$wid" 15 40 click 1
-sleep 1
+within 5 pixel_is $((left + 60)) $((top + 29 + 22 + 8)) "255,255,255" || true
 import -window root "$shots/menu.png"
 after=$(pixel $((left + 60)) $((top + 29 + 22 + 8)))
 echo "under the menu bar: $before, with the menu open: $after"
 [ "$after" = "255,255,255" ] && [ "$before" != "$after" ] || fail "the File menu did not open"
 xdotool key Escape
-sleep 0.5
+within 5 pixel_is $((left + 60)) $((top + 29 + 22 + 8)) "$before" || fail "Escape did not close the menu"
 
 # The close button: the rightmost, 21 pixels wide, 2 in from the frame's edge.
 xdotool mousemove --window "$wid" $((width - 3 - 2 - 11)) 15 click 1

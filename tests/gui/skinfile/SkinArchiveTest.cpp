@@ -1,10 +1,16 @@
 // Reading skin files: the zip container, its pictures and their bounds.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QWidget>
+#include <chrono>
+#include <future>
 
 #include "TestSkin.h"
 #include "TestSupport.h"
+#include "skinfile/SkinPictures.h"
 #include "skinfile/TSkin.h"
 #include "skinfile/model/SkinArchive.h"
 
@@ -21,6 +27,48 @@ std::string loadError(const std::string& file) {
         return e.what();
     }
     return "(no error)";
+}
+
+// A PNG whose header claims another size, with the header's checksum made
+// to match; its pixels stay as they were.
+skinfile::Bytes withHeaderSize(skinfile::Bytes png, std::uint32_t width, std::uint32_t height) {
+    const auto putBigEndian = [&png](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            png[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+        }
+    };
+    putBigEndian(16, width);
+    putBigEndian(20, height);
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (std::size_t i = 12; i < 29; ++i) {  // the chunk's type and data
+        crc ^= png[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
+        }
+    }
+    putBigEndian(29, ~crc);
+    return png;
+}
+
+// Sets the unpacked size that both the local header and the central
+// directory state for `entry`, so that the two still agree.
+std::string withStatedSize(std::string zip, const std::string& entry, std::uint32_t size) {
+    const auto put = [&zip](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            zip[at + i] = static_cast<char>(value >> (8 * i));
+        }
+    };
+    int patched = 0;
+    for (std::size_t at = zip.find("PK"); at != std::string::npos; at = zip.find("PK", at + 1)) {
+        const std::string_view kind(zip.data() + at + 2, 2);
+        const std::size_t nameAt = kind == "\3\4" ? 30 : kind == "\1\2" ? 46 : 0;
+        if (nameAt != 0 && zip.compare(at + nameAt, entry.size(), entry) == 0) {
+            put(at + (kind == "\3\4" ? 22 : 24), size);
+            ++patched;
+        }
+    }
+    EXPECT_EQ(patched, 2);
+    return zip;
 }
 
 }  // namespace
@@ -77,6 +125,18 @@ TEST(SkinArchive, UnusableSkinFilesGiveNamedErrors) {
              e["n.png"] = png;
          },
          ": \"n.png\" is 5000 x 20 pixels (at most 4096 on a side)"},
+        {"picture-of-too-many-pixels.dll",
+         // 4096 x 4096 fits on a side, but the picture alone would take 64 MiB.
+         [](auto& e) { e["n.png"] = withHeaderSize(test::solidPng(40, 20, Qt::red), 4096, 4096); },
+         ": \"n.png\" is 4096 x 4096 pixels, larger than a picture may be (16000000 pixels)"},
+        {"pictures-of-too-many-pixels.dll",
+         [](auto& e) {
+             for (const char* name : {"n.png", "h.png", "p.png", "d.png", "bar.png"}) {
+                 e[name] = withHeaderSize(test::solidPng(40, 20, Qt::red), 4000, 4000);
+             }
+         },
+         " is 4000 x 4000 pixels; with the pictures before it the skin holds more than 64000000 "
+         "pixels"},
         {"huge-entry.dll",
          // Packs to a few kilobytes, would unpack to 17 MiB: refused unread.
          [](auto& e) { e["n.png"] = skinfile::Bytes(17u << 20, 0); },
@@ -113,7 +173,7 @@ TEST(SkinArchive, DamagedAndForeignFilesGiveNamedErrors) {
     const std::string bytes = test::readFile(good);
 
     const std::string missing = (dir / "absent.dll").string();
-    EXPECT_EQ(loadError(missing), missing + ": cannot open the skin file");
+    EXPECT_EQ(loadError(missing), missing + ": No such file or directory");
 
     test::writeFile(dir / "empty.dll", "");
     EXPECT_EQ(loadError((dir / "empty.dll").string()),
@@ -163,4 +223,82 @@ TEST(SkinArchive, RefusedLoadKeepsTheSkinLoadedBefore) {
     EXPECT_EQ(ok->GetRect(), (gui::SkinRect{10, 30, 50, 50}));
 
     EXPECT_THROW(skin.ApplySkinForm(&window, "Nowhere"), SkinError);
+}
+
+// What is no skin file at all is refused by what it is, at once: a FIFO
+// would otherwise hold the window (and the lock of the single copy) for ever.
+TEST(SkinArchive, OnlyARegularFileIsRead) {
+    test::TempDir dir;
+    const std::filesystem::path fifo = dir / "fifo.dll";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.dll");
+    const std::filesystem::path large = dir / "large.dll";
+    test::writeFile(large, "PK");
+    std::filesystem::resize_file(large, skinfile::ArchiveLimits::maxFileBytes + 1);
+    const struct {
+        std::filesystem::path file;
+        std::string cause;
+    } cases[] = {
+        {fifo, "not a regular file"},
+        {dir / "folder.dll", "not a regular file (a folder)"},
+        {"/dev/zero", "not a regular file"},
+        {large, "too large for a skin file (more than 64 MiB)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        auto result = std::async(std::launch::async, [&] { return loadError(c.file.string()); });
+        if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Lets a reader stuck in opening the FIFO go, so that the test ends.
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+            ADD_FAILURE() << "still reading";
+        }
+        EXPECT_EQ(result.get(), c.file.string() + ": " + c.cause);
+    }
+}
+
+// An entry that holds more or less than the zip says is named with that cause.
+TEST(SkinArchive, AnEntryOfAnotherSizeThanStatedIsNamed) {
+    test::TempDir dir;
+    const std::string good = test::writeSkin(dir / "good.dll", test::smallSkinEntries());
+    const std::string bytes = test::readFile(good);
+    const auto ini = test::smallSkinEntries().at("skin.ini");
+    const auto real = static_cast<std::uint32_t>(ini.size());
+    const struct {
+        std::uint32_t stated;
+        std::string told;
+    } cases[] = {
+        {real - 10, "more than its stated size (" + std::to_string(real - 10) + " bytes)"},
+        {real + 10, "less than its stated size (" + std::to_string(real + 10) + " bytes)"},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path file = dir / ("stated" + std::to_string(c.stated) + ".dll");
+        test::writeFile(file, withStatedSize(bytes, "skin.ini", c.stated));
+        const std::string message = loadError(file.string());
+        EXPECT_EQ(message, file.string() + ": \"skin.ini\" is damaged: it holds " + c.told);
+    }
+}
+
+// The decoder takes no picture larger than the reader would: the size comes
+// from the header, before anything is decoded.
+TEST(SkinArchive, PicturesAreMeasuredBeforeTheyAreDecoded) {
+    skinfile::SkinPackage package;
+    package.images["big.png"] = withHeaderSize(test::solidPng(40, 20, Qt::red), 4096, 4096);
+    try {
+        gui::SkinPictures::decode(package, "x.dll");
+        ADD_FAILURE() << "decoded";
+    } catch (const SkinError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "x.dll: \"big.png\" is 4096 x 4096 pixels, larger than a "
+                  "picture may be (16000000 pixels)");
+    }
+    package.images["big.png"] = test::solidPng(40, 20, Qt::red);
+    package.images["big.png"].resize(60);  // the header whole, the pixels cut off
+    try {
+        gui::SkinPictures::decode(package, "x.dll");
+        ADD_FAILURE() << "decoded";
+    } catch (const SkinError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("x.dll: \"big.png\" is a damaged PNG picture: ", 0),
+                  0u)
+            << e.what();
+    }
 }

@@ -342,6 +342,51 @@ TEST(SkinOutline, ShapesTheWindowAsTheSkinSays) {
     }
 }
 
+// An outline of countless pieces would break the connection to the display
+// server; the window keeps its rectangle, and the skin is named in a warning.
+TEST(SkinOutline, AnOutlineOfCountlessPiecesKeepsTheRectangle) {
+    test::TempDir dir;
+    QImage checker(200, 100, QImage::Format_ARGB32);
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            checker.setPixelColor(x, y, (x + y) % 2 ? Qt::black : Qt::transparent);
+        }
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    checker.save(&buffer, "PNG");
+    auto entries = test::smallSkinEntries();
+    std::string text = test::smallSkinDescription();
+    const std::string size = "size = 200 100\n";
+    text.insert(text.find(size) + size.size(), "outline = mask checker.png\n");
+    entries["skin.ini"] = skinfile::Bytes(text.begin(), text.end());
+    entries["checker.png"] = skinfile::Bytes(png.begin(), png.end());
+    const std::string file = test::writeSkin(dir / "checker.dll", entries);
+
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg && text.contains(QLatin1String("outline"))) {
+                warnings << text;
+            }
+        });
+    QWidget window;
+    TSkin* skin = new TSkin(&window);
+    window.show();
+    skin->LoadSkin(QString::fromStdString(file));
+    skin->ApplySkin(&window);
+    skin->ApplySkinForm(&window, "Main");
+    qInstallMessageHandler(previous);
+
+    EXPECT_TRUE(window.mask().isEmpty()) << window.mask().rectCount() << " pieces";
+    ASSERT_EQ(warnings.size(), 1) << warnings.join("\n").toStdString();
+    EXPECT_TRUE(
+        warnings[0].startsWith(QString::fromStdString(file) + ": the outline \"checker.png\""))
+        << warnings[0].toStdString();
+}
+
 TEST(TSkinLabel, DrawsItsCaptionInTheSkinsLook) {
     test::TempDir dir;
     gui::TSkinLabel label;

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <optional>
 
 #include "base/Error.h"
 #include "media/encode/LameCommandLine.h"
@@ -151,15 +150,15 @@ public:
 
     // Settles the output format; returns it as (rate, channels).
     std::pair<int, int> settle(int inputRate, int inputChannels) {
-        const int rate = rate_.value_or(nearestMp3SampleRate(inputRate));
-        const int channels = channels_.value_or(std::min(inputChannels, 2));
+        const int rate = rate_ != 0 ? rate_ : nearestMp3SampleRate(inputRate);
+        const int channels = channels_ != 0 ? channels_ : std::min(inputChannels, 2);
         lame_set_in_samplerate(lame_, rate);
         lame_set_out_samplerate(lame_, rate);
         lame_set_num_channels(lame_, channels);
         if (channels == 1) {
             lame_set_mode(lame_, MONO);
-        } else if (mode_) {
-            lame_set_mode(lame_, *mode_);
+        } else if (mode_ != NOT_SET) {
+            lame_set_mode(lame_, mode_);
         }
         lame_set_force_ms(lame_, channels == 2 && forceMs_);
         return {rate, channels};
@@ -271,7 +270,7 @@ private:
         if (channels == 1) {
             mode_ = MONO;
         } else if (mode_ == MONO) {
-            mode_.reset();
+            mode_ = NOT_SET;
         }
     }
 
@@ -279,12 +278,9 @@ private:
     // input's are kept.
     void applyPreset(const NamedPreset& preset) {
         lame_set_preset(lame_, preset.lamePreset);
-        rate_.reset();
-        if (preset.sampleRate != 0) {
-            rate_ = preset.sampleRate;
-        }
-        channels_.reset();
-        mode_.reset();
+        rate_ = preset.sampleRate;
+        channels_ = 0;
+        mode_ = NOT_SET;
         forceMs_ = false;
         if (preset.mode == MONO) {
             setChannels(1);
@@ -294,9 +290,10 @@ private:
     }
 
     lame_global_flags* lame_;
-    std::optional<int> rate_;
-    std::optional<int> channels_;
-    std::optional<MPEG_mode> mode_;
+    // Not chosen yet: 0 (the input's rate and channels) and NOT_SET (LAME's mode).
+    int rate_ = 0;
+    int channels_ = 0;
+    MPEG_mode mode_ = NOT_SET;
     bool forceMs_ = false;
 };
 

@@ -3,8 +3,10 @@
 #include <zip.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
+
+#include "base/Error.h"
+#include "base/RegularFile.h"
 
 namespace varnel::skinfile {
 namespace {
@@ -72,12 +74,17 @@ public:
             }
             got += static_cast<std::size_t>(n);
         }
+        const std::string stated = " than its stated size (" + std::to_string(st.size) + " bytes)";
         if (got != data.size()) {
-            fail(source_, "\"" + name + "\" is damaged: it ends early");
+            fail(source_, "\"" + name + "\" is damaged: it holds less" + stated);
         }
         // Reading past the end makes libzip check the checksum of what it gave.
         std::uint8_t extra = 0;
-        if (zip_fread(file.get(), &extra, 1) != 0) {
+        const zip_int64_t more = zip_fread(file.get(), &extra, 1);
+        if (more > 0) {
+            fail(source_, "\"" + name + "\" is damaged: it holds more" + stated);
+        }
+        if (more < 0) {
             fail(source_, "\"" + name + "\" is damaged: " + zip_file_strerror(file.get()));
         }
         return data;
@@ -96,6 +103,21 @@ std::uint32_t bigEndian32(const Bytes& b, std::size_t at) {
 
 }  // namespace
 
+void PixelBudget::add(const std::string& name, int width, int height) {
+    const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+    const std::string picture =
+        "\"" + name + "\" is " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    if (pixels > ArchiveLimits::maxImagePixels) {
+        fail(source_, picture + ", larger than a picture may be (" +
+                          std::to_string(ArchiveLimits::maxImagePixels) + " pixels)");
+    }
+    total_ += pixels;
+    if (total_ > ArchiveLimits::maxTotalPixels) {
+        fail(source_, picture + "; with the pictures before it the skin holds more than " +
+                          std::to_string(ArchiveLimits::maxTotalPixels) + " pixels");
+    }
+}
+
 std::pair<int, int> pngSize(const Bytes& png, const std::string& source, const std::string& entry) {
     static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (png.size() < 33 || !std::equal(signature, signature + 8, png.begin()) ||
@@ -113,13 +135,15 @@ std::pair<int, int> pngSize(const Bytes& png, const std::string& source, const s
     return {static_cast<int>(width), static_cast<int>(height)};
 }
 
-SkinPackage readSkinPackage(const Bytes& bytes, const std::string& source) {
-    if (bytes.empty()) {
+namespace {
+
+SkinPackage readSkinPackage(const std::uint8_t* data, std::size_t size, const std::string& source) {
+    if (size == 0) {
         fail(source, "the file is empty");
     }
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_source_t* src = zip_source_buffer_create(data, size, 0, &error);
     if (!src) {
         const std::string text = zip_error_strerror(&error);
         zip_error_fini(&error);
@@ -140,6 +164,7 @@ SkinPackage readSkinPackage(const Bytes& bytes, const std::string& source) {
     }
 
     Reader reader(zip.get(), source);
+    PixelBudget pixels(source);
     if (!reader.has(kDescriptionEntry)) {
         fail(source, std::string("the skin has no description \"") + kDescriptionEntry + "\"");
     }
@@ -155,7 +180,9 @@ SkinPackage readSkinPackage(const Bytes& bytes, const std::string& source) {
         }
         Bytes single = reader.read(ref.name);
         const auto [w, h] = pngSize(single, source, ref.name);
-        package.images.emplace(ref.name, std::move(single));
+        if (package.images.emplace(ref.name, std::move(single)).second) {
+            pixels.add(ref.name, w, h);
+        }
         const std::string twice = doubleResolutionName(ref.name);
         if (reader.has(twice)) {
             Bytes dbl = reader.read(twice);
@@ -164,32 +191,29 @@ SkinPackage readSkinPackage(const Bytes& bytes, const std::string& source) {
                 fail(source, "\"" + twice + "\" must be twice the size of \"" + ref.name + "\" (" +
                                  std::to_string(2 * w) + " x " + std::to_string(2 * h) + ")");
             }
-            package.images.emplace(twice, std::move(dbl));
+            if (package.images.emplace(twice, std::move(dbl)).second) {
+                pixels.add(twice, w2, h2);
+            }
         }
     }
     return package;
 }
 
+}  // namespace
+
+SkinPackage readSkinPackage(const Bytes& bytes, const std::string& source) {
+    return readSkinPackage(bytes.data(), bytes.size(), source);
+}
+
 SkinPackage readSkinPackageFile(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
-        fail(fileName, "cannot open the skin file");
+    std::string bytes;
+    try {
+        bytes = readRegularFile(fileName, ArchiveLimits::maxFileBytes, "a skin file");
+    } catch (const FileError& e) {
+        throw SkinFormatError(e.what());
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        fail(fileName, "cannot read the skin file");
-    }
-    if (static_cast<std::uint64_t>(size) > ArchiveLimits::maxFileBytes) {
-        fail(fileName, "the skin file is larger than " +
-                           std::to_string(ArchiveLimits::maxFileBytes) + " bytes");
-    }
-    in.seekg(0);
-    Bytes bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        fail(fileName, "cannot read the skin file");
-    }
-    return readSkinPackage(bytes, fileName);
+    return readSkinPackage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                           fileName);
 }
 
 void writeSkinZip(const std::string& fileName, const std::map<std::string, Bytes>& entries) {

@@ -1,6 +1,7 @@
-// Contact sheets of the art: per style a small window put together the way the
-// skinned frame does it, then every resource enlarged on a checkerboard. Set
-// VARNEL_ART_DUMP to a folder to have them written there as PNG files.
+// Contact sheets of the art, a tool for judging it by eye: per style a small
+// window put together the way the skinned frame does it, then every resource
+// enlarged on a checkerboard. Runs only when VARNEL_ART_DUMP names a folder,
+// and writes the sheets there as PNG files.
 #include "skin/art/ArtCatalog.h"
 #include "skin/art/SkinArt.h"
 
@@ -303,6 +304,8 @@ QImage contactSheet(const QStringList& names, const WindowLook* window) {
 
 TEST(SkinArtContactSheet, ComposesEveryStyle) {
     const QByteArray dump = qgetenv("VARNEL_ART_DUMP");
+    if (dump.isEmpty())
+        GTEST_SKIP() << "set VARNEL_ART_DUMP to a folder to have the contact sheets written";
     QStringList shared = resourceNames();
     for (const WindowLook& w : kWindows) {
         const QString p = QString::fromLatin1(w.prefix) + "_";
@@ -314,10 +317,8 @@ TEST(SkinArtContactSheet, ComposesEveryStyle) {
             shared.removeAll(n);
         const QImage sheet = contactSheet(mine, &w);
         ASSERT_FALSE(sheet.isNull());
-        if (!dump.isEmpty()) {
-            QDir().mkpath(QString::fromLocal8Bit(dump));
-            ASSERT_TRUE(sheet.save(QString::fromLocal8Bit(dump) + "/" + w.prefix + ".png"));
-        }
+        QDir().mkpath(QString::fromLocal8Bit(dump));
+        ASSERT_TRUE(sheet.save(QString::fromLocal8Bit(dump) + "/" + w.prefix + ".png"));
     }
     // All looks side by side: at rest, and with the mouse over a button and a menu open.
     QImage looks(640, 10 + 5 * 182, QImage::Format_RGB32);
@@ -331,8 +332,7 @@ TEST(SkinArtContactSheet, ComposesEveryStyle) {
             y += 182;
         }
     }
-    if (!dump.isEmpty())
-        ASSERT_TRUE(looks.save(QString::fromLocal8Bit(dump) + "/LOOKS.png"));
+    ASSERT_TRUE(looks.save(QString::fromLocal8Bit(dump) + "/LOOKS.png"));
 
     // The title-bar strips over their own title bars, enlarged, to judge the
     // glyphs pixel by pixel.
@@ -355,11 +355,9 @@ TEST(SkinArtContactSheet, ComposesEveryStyle) {
             y += 4 * 33 + 10;
         }
     }
-    if (!dump.isEmpty())
-        ASSERT_TRUE(strips.save(QString::fromLocal8Bit(dump) + "/STRIPS.png"));
+    ASSERT_TRUE(strips.save(QString::fromLocal8Bit(dump) + "/STRIPS.png"));
 
     const QImage rest = contactSheet(shared, nullptr);
     ASSERT_FALSE(rest.isNull());
-    if (!dump.isEmpty())
-        ASSERT_TRUE(rest.save(QString::fromLocal8Bit(dump) + "/SHARED.png"));
+    ASSERT_TRUE(rest.save(QString::fromLocal8Bit(dump) + "/SHARED.png"));
 }

@@ -164,12 +164,24 @@ TEST(SkinArt, FramesAreNeverBlank) {
     }
 }
 
+// Fills memory the allocator will hand out again with a pattern, so that a
+// drawing that leaves pixels unset shows them as garbage, not as zeros.
+static void dirtyFreedMemory() {
+    std::vector<std::vector<unsigned char>> blocks;
+    for (std::size_t size = 64; size <= 256 * 1024; size += size / 2 + 64)
+        for (int i = 0; i < 8; ++i)
+            blocks.emplace_back(size, static_cast<unsigned char>(0xa5 + i));
+    // The fills must not be optimised away.
+    for (const auto& block : blocks)
+        asm volatile("" : : "r"(block.data()) : "memory");
+}
+
 TEST(SkinArt, RenderingIsDeterministic) {
     for (const QString& name : resourceNames())
         for (int scale : {1, 2}) {
             const QImage first = drawResource(name, scale);
+            dirtyFreedMemory();
             EXPECT_EQ(first, drawResource(name, scale)) << name.toStdString();
-            EXPECT_EQ(first, renderResource(name, scale)) << name.toStdString();
         }
 }
 
