@@ -21,10 +21,16 @@ ParallelRun::~ParallelRun() {
         }
     }
     // A run left by an error of its own (not a row's) still shows how each
-    // row that was running ended, never "Converting".
+    // row that was running ended, never "Converting", and where its output went.
     for (const Report& report : queue_) {
-        if (report.kind == Report::Kind::Status) {
-            owner_.services_.jobs->setStatus(report.row, report.text);
+        try {
+            if (report.kind == Report::Kind::Status) {
+                owner_.services_.jobs->setStatus(report.row, report.text);
+            } else if (report.kind == Report::Kind::Finished && owner_.services_.rowFinished) {
+                owner_.services_.rowFinished(report.row, report.text);
+            }
+        } catch (...) {
+            // Nothing may leave a destructor; the run's own error is on its way.
         }
     }
     owner_.claims_ = nullptr;

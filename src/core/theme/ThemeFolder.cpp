@@ -115,7 +115,8 @@ FileDescriptor openEmptyFolder(const fs::path& folder) {
 }
 
 // Makes a new file `name` in the folder `dir` (shown as `folder`) holding `size`
-// bytes. A name that is taken, also by a link, is refused and left as it is.
+// bytes. A name that is taken, also by a link, is refused and left as it is; a
+// file that cannot be written whole is removed.
 void writeNewFileIn(const FileDescriptor& dir, const fs::path& folder, const std::string& name,
                     const void* data, std::size_t size) {
     const fs::path shown = folder / name;
@@ -131,7 +132,10 @@ void writeNewFileIn(const FileDescriptor& dir, const fs::path& folder, const std
             continue;
         }
         if (n < 0) {
-            throw FileError(shown, "cannot write: " + errnoText(errno));
+            const int err = errno;
+            // A cut file must not stand under the name as if it were whole.
+            ::unlinkat(dir.get(), name.c_str(), 0);
+            throw FileError(shown, "cannot write: " + errnoText(err));
         }
         bytes += n;
         size -= static_cast<std::size_t>(n);

@@ -166,16 +166,16 @@ void Tfm_main::runAdd(const std::function<void()>& add) {
     }
     collected_ = outer;
     --adding_;
-    if (adding_ == 0 && std::exchange(convertAfterAdd_, false)) {
-        // From the event loop, after the box about unsupported files below.
-        QTimer::singleShot(0, this, [this] { ConvertAll(); });
-    }
     if (unsupported.size() == 1) {
         dialogs_.information(this, unsupported.first());
     } else if (unsupported.size() > 1) {
         dialogs_.information(this, QStringLiteral("%1 files are not supported:\n%2")
                                        .arg(unsupported.size())
                                        .arg(unsupported.join('\n')));
+    }
+    // Once the box is closed: a batch started inside its loop could not be stopped.
+    if (adding_ == 0 && std::exchange(convertAfterAdd_, false)) {
+        QTimer::singleShot(0, this, [this] { ConvertAll(); });
     }
 }
 

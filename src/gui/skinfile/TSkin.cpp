@@ -69,8 +69,13 @@ void TSkin::Impl::attach(QWidget* target, int index) {
         }
         case skinfile::OutlineKind::Mask: {
             const QPixmap mask = pictures->picture(f.mask.name, 1.0);
+            // Cut to the window before the pieces are counted: a huge mask
+            // would otherwise make millions of them first.
+            const QImage visible = mask.toImage()
+                                       .convertToFormat(QImage::Format_ARGB32)
+                                       .copy(QRect(QPoint(0, 0), target->size()));
             QRegion outline(QBitmap::fromImage(
-                mask.toImage().createAlphaMask(Qt::ThresholdAlphaDither | Qt::MonoOnly)));
+                visible.createAlphaMask(Qt::ThresholdAlphaDither | Qt::MonoOnly)));
             outline &= QRect(QPoint(0, 0), target->size());
             // The display server takes an outline in one request; one of
             // countless pieces breaks the connection and ends the program.
