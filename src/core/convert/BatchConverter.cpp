@@ -152,9 +152,8 @@ std::optional<ConversionError> BatchConverter::convertRow(int i) {
         throw;
     }
     if (!rowEnded_) {
-        // Stopped before it had any output (during the rendering of its sound
-        // track): the row was not converted, and says so.
-        setRowStatus(i, kStatusUnconvert);
+        // Stopped before it had any output (during the rendering of its sound track).
+        setRowStatus(i, kStatusStopped);
     }
     return std::nullopt;
 }
@@ -335,7 +334,7 @@ void BatchConverter::ConvertAudioFile(const std::string& source, int row) {
 
 void BatchConverter::rowDone(int row) {
     rowEnded_ = true;
-    setRowStatus(row, kStatusFinish);
+    setRowStatus(row, cutShort_ ? kStatusStopped : kStatusFinish);
     if (services_.rowFinished) {
         services_.rowFinished(row, outputFile_);
     }
@@ -366,10 +365,12 @@ void BatchConverter::PumpBlocks(std::int64_t defaultBlockSize,
     IAudioTransform2& transform = *services_.transform;
     const std::int64_t length = reader.Length();
     std::int64_t done = 0;
+    cutShort_ = false;
     for (;;) {
         pump();
         pump();
         if (!converting_) {
+            cutShort_ = true;
             break;
         }
         // The switches may change between blocks; the lengths were taken when the source opened.

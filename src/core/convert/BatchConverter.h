@@ -212,6 +212,8 @@ private:
     FadeSettings fades_;
 
     std::atomic<bool> converting_ = false;
+    // The last PumpBlocks ended on a Stop before the source's end.
+    bool cutShort_ = false;
     bool running_ = false;
     int jobs_ = 1;
     int outputFormat_ = kFormatMp3;

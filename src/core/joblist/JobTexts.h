@@ -14,6 +14,9 @@ inline constexpr const char* kStatusConverting = "Converting";
 inline constexpr const char* kStatusFinish = "Finish";
 // A row whose conversion raised an error; its output was not published.
 inline constexpr const char* kStatusFailed = "Failed";
+// A row a Stop ended midway: its output, if it had one yet, holds what was
+// converted until then.
+inline constexpr const char* kStatusStopped = "Stopped";
 
 // Playing time as hh:mm:ss; hours are not wrapped at 24.
 std::string formatPlayingTime(std::int32_t milliseconds);

@@ -67,7 +67,7 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
         case Qt::ForegroundRole:
             if (index.column() == StatusColumn && row.status != kStatusUnconvert &&
                 row.status != kStatusConverting && row.status != kStatusFinish &&
-                !row.status.empty()) {
+                row.status != kStatusStopped && !row.status.empty()) {
                 return QColor(0xb0, 0x20, 0x20);  // a failed row stands out
             }
             return {};

@@ -126,8 +126,8 @@ TEST(CliConvert, InterruptStopsTheRunLikeStop) {
     }
 }
 
-// Rows at once stopped while their sound tracks render: each ends with a final
-// status (no output, so not converted), none is printed "Converting".
+// Rows at once stopped while their sound tracks render: each ends "Stopped"
+// (without an output), none is printed "Converting".
 TEST(CliConvert, InterruptDuringRenderingLeavesNoRowConverting) {
     TempDir home;
     // A sound-only AVI, long enough that no rendering is over before the interrupt.
@@ -142,10 +142,10 @@ TEST(CliConvert, InterruptDuringRenderingLeavesNoRowConverting) {
     ASSERT_TRUE(child.waitForOutput(temp, 64 * 1024, std::chrono::seconds(60), 4));
     ::kill(child.pid(), SIGINT);
     EXPECT_EQ(child.wait(), 130) << child.err();
-    const std::string unconverted = "Unconvert\t" + video.string() + "\t\n";
+    // The four running rows were stopped; the two after them never started.
     std::string expected;
     for (int row = 0; row < 6; ++row) {
-        expected += unconverted;
+        expected += (row < 4 ? "Stopped\t" : "Unconvert\t") + video.string() + "\t\n";
     }
     EXPECT_EQ(child.out(), expected);
     EXPECT_TRUE(!fs::exists(home / "out") || fs::is_empty(home / "out"));

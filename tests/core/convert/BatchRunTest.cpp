@@ -113,7 +113,7 @@ TEST(BatchRun, EverySourceIntoEveryFormat) {
     }
 }
 
-TEST(BatchRun, StoppedRowIsFinishedAndTagged) {
+TEST(BatchRun, AStoppedRowKeepsWhatWasConvertedWithItsTagsAndSaysStopped) {
     TempDir sourceDir;
     const fs::path source = sourceDir / "long.mp3";
     ffmpegTone(source, 6.0, with({"-c:a", "libmp3lame", "-id3v2_version", "3"}, kTags));
@@ -126,7 +126,7 @@ TEST(BatchRun, StoppedRowIsFinishedAndTagged) {
         }
     };
     f.convertTo(kFormatOgg);
-    EXPECT_EQ(f.jobs().row(0).status, "Finish");
+    EXPECT_EQ(f.jobs().row(0).status, "Stopped");
     EXPECT_EQ(f.jobs().row(1).status, "Unconvert");
     auto fields = probe(f.out("Night Drive.ogg"));
     // An Ogg block is channels x rate frames: two seconds of stereo.
@@ -206,10 +206,10 @@ TEST(BatchRun, StopDuringExtractionEndsPromptlyWithNoOutput) {
                           std::string::npos)
                     << f.session->videoEdit().lastError();
             }
-            // A row stopped before any output was not converted, and says so:
-            // none is left "Converting" once the run is over.
+            // A row stopped before any output says so: none is left
+            // "Converting" once the run is over.
             for (int row = 0; row < jobs; ++row) {
-                EXPECT_EQ(f.jobs().row(row).status, kStatusUnconvert) << row;
+                EXPECT_EQ(f.jobs().row(row).status, kStatusStopped) << row;
             }
             EXPECT_TRUE(!fs::exists(f.dir / "out") || fs::is_empty(f.dir / "out"));
             EXPECT_TRUE(!fs::exists(f.temp()) || fs::is_empty(f.temp()));

@@ -135,7 +135,7 @@ TEST(PumpBlocks, StopBeforeTheSecondBlockKeepsExactlyTheFirst) {
     };
     loop.converter.ConvertAll();
     EXPECT_EQ(loop.output().size(), 44100u * 2);
-    EXPECT_EQ(loop.jobs.row(0).status, "Finish");
+    EXPECT_EQ(loop.jobs.row(0).status, "Stopped");
     EXPECT_FALSE(loop.converter.converting());
 }
 

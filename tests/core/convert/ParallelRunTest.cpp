@@ -178,7 +178,7 @@ TEST(ParallelRun, StopEndsEveryRunningRowAsStopDoes) {
     f.convertTo(kFormatOgg);
 
     ASSERT_GT(stoppedAt, 0);
-    // Both rows end as a stopped row does: "Finish", a shorter output, tagged.
+    // Both rows end as a stopped row does: "Stopped", a shorter output, tagged.
     for (const char* name : {"a", "b"}) {
         SCOPED_TRACE(name);
         const fs::path output = f.out(std::string(name) + ".ogg");
@@ -186,8 +186,8 @@ TEST(ParallelRun, StopEndsEveryRunningRowAsStopDoes) {
         EXPECT_LT(seconds(output), 25.0);
         EXPECT_EQ(tag(output, "title"), name);
     }
-    EXPECT_EQ(f.jobs().row(0).status, "Finish");
-    EXPECT_EQ(f.jobs().row(1).status, "Finish");
+    EXPECT_EQ(f.jobs().row(0).status, "Stopped");
+    EXPECT_EQ(f.jobs().row(1).status, "Stopped");
     EXPECT_EQ(f.jobs().row(2).status, "Unconvert");
     EXPECT_FALSE(fs::exists(f.out("c.ogg")));
     EXPECT_FALSE(f.converter().converting());
@@ -214,11 +214,9 @@ TEST(ParallelRun, AnErrorOutsideTheRowsStillEndsEveryRow) {
     };
     EXPECT_THROW(f.convertTo(kFormatOgg), std::runtime_error);
     ASSERT_TRUE(thrown);
-    // Stopped as a Stop stops them: "Finish" with what was written, or
-    // "Unconvert" for one that had not opened its source yet.
+    // Stopped as a Stop stops them, with what was written so far.
     for (int row = 0; row < 2; ++row) {
-        const std::string& status = f.jobs().row(row).status;
-        EXPECT_TRUE(status == kStatusFinish || status == kStatusUnconvert) << row << ": " << status;
+        EXPECT_EQ(f.jobs().row(row).status, kStatusStopped) << row;
     }
     EXPECT_EQ(f.jobs().row(2).status, kStatusUnconvert);
     EXPECT_FALSE(f.converter().running());
@@ -455,8 +453,8 @@ TEST(ParallelRun, ConvertOrListChangesWhileAStoppedRunWindsDownDoNothing) {
     EXPECT_FALSE(f.converter().running());
     // Only the two stopped rows' outputs, each once; the third row never started.
     EXPECT_EQ(entriesOf(f.dir / "out"), (std::vector<std::string>{"a.ogg", "b.ogg"}));
-    EXPECT_EQ(f.jobs().row(0).status, "Finish");
-    EXPECT_EQ(f.jobs().row(1).status, "Finish");
+    EXPECT_EQ(f.jobs().row(0).status, "Stopped");
+    EXPECT_EQ(f.jobs().row(1).status, "Stopped");
     EXPECT_EQ(f.jobs().row(2).status, "Unconvert");
     EXPECT_FALSE(f.converter().converting());
     EXPECT_TRUE(emptyOrMissing(f.temp()));

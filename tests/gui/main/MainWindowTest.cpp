@@ -466,7 +466,7 @@ void endDuringRowsAtOnce(MainWindowFixture& f, bool closing) {
     EXPECT_TRUE(shownWhileRunning.startsWith(QString::fromUtf8("1\u20132 of 3")))
         << shownWhileRunning.toStdString();
     EXPECT_FALSE(main.converting());
-    EXPECT_EQ(statuses(main), (QStringList{"Finish", "Finish", "Unconvert"}));
+    EXPECT_EQ(statuses(main), (QStringList{"Stopped", "Stopped", "Unconvert"}));
     for (const char* name : {"a.mp3", "b.mp3"}) {
         ASSERT_TRUE(fs::exists(out / name)) << name;
         // Cut short by the Stop; on a busy machine it may come before the first
