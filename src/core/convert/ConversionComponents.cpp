@@ -7,7 +7,8 @@
 namespace varnel {
 
 BatchServices ConversionComponents::services(const SettingsStore& settings,
-                                             const std::string& commandLine) {
+                                             const std::string& commandLine,
+                                             std::function<void(const std::string&)> warn) {
     return BatchServices{
         .jobs = nullptr,
         .reader = &reader,
@@ -20,7 +21,11 @@ BatchServices ConversionComponents::services(const SettingsStore& settings,
                 ApplyEncoderSettings(format, settings, lame, writer, commandLine);
             },
         .rmCodecPosition = [&settings] { return settings.readInRange(keys::kRmCodec); },
-        .copyTags = &writeOutputTags,
+        .copyTags =
+            [warn](int sourceFd, int targetFd, const std::string& shownName,
+                   const AudioFileinfo& info) {
+                writeOutputTags(sourceFd, targetFd, shownName, info, warn);
+            },
         .pump = nullptr,
         .showProgress = nullptr,
         .rowFinished = nullptr,

@@ -15,7 +15,7 @@ ConversionSession::ConversionSession(std::unique_ptr<SettingsStore> settings, Ca
           .reader = &components_.reader,
           .videoDuration =
               [this](const std::string& path) { return components_.videoEdit.GetDuration(path); },
-          .readTags = &readListTags,
+          .readTags = [](const std::string& path) { return readListTags(path); },
           .inform = callbacks_.inform,
           // Until the batch has returned: rows still ending after a Stop report by row number.
           .converting = [this] { return converter_.running(); },
@@ -28,7 +28,7 @@ ConversionSession::ConversionSession(std::unique_ptr<SettingsStore> settings, Ca
 ConversionSession::~ConversionSession() = default;
 
 BatchServices ConversionSession::batchServices() {
-    BatchServices services = components_.services(*settings_, mp3CommandLine_);
+    BatchServices services = components_.services(*settings_, mp3CommandLine_, callbacks_.warn);
     services.jobs = &jobs_;
     services.pump = [this] { pump(); };
     services.showProgress = callbacks_.showProgress;

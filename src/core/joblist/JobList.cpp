@@ -140,22 +140,7 @@ bool JobList::addByAudioProbe(const std::string& path) {
     }
     const int index = append(name);
     try {
-        const std::string ext = lowerExtension(path);
-        if (isTaggedExtension(ext) && services_.readTags) {
-            const ListTags tags = services_.readTags(path);
-            AudioFileinfo& info = infos_[static_cast<std::size_t>(index)];
-            info.Title = trimBlanksAndControls(tags.title);
-            const std::string caption = captionForTitle(info.Title);
-            if (!isUnusableFileTitle(caption)) {
-                rows_[static_cast<std::size_t>(index)].caption = caption;
-            }
-            info.Artist = tags.artist;
-            info.Album = tags.album;
-            // The year goes along too, so that converted files keep it.
-            info.Year = tags.year;
-            info.Comment = tags.comment;
-            info.Genre = tags.genre;
-        }
+        applyTags(index, path);
 
         IAudioFile2& reader = *services_.reader;
         if (reader.IsOpen()) {
@@ -199,6 +184,37 @@ bool JobList::addByAudioProbe(const std::string& path) {
     return true;
 }
 
+void JobList::applyTags(int index, const std::string& path) {
+    if (!hasReadableTags(lowerExtension(path)) || !services_.readTags) {
+        return;
+    }
+    ListTags tags = services_.readTags(path);
+    AudioFileinfo& info = infos_[static_cast<std::size_t>(index)];
+    info.Title = trimBlanksAndControls(tags.title);
+    const std::string caption = captionForTitle(info.Title);
+    if (!isUnusableFileTitle(caption)) {
+        rows_[static_cast<std::size_t>(index)].caption = caption;
+    }
+    info.Artist = tags.artist;
+    info.Album = tags.album;
+    // The year goes along too, so that converted files keep it.
+    info.Year = tags.year;
+    info.Comment = tags.comment;
+    info.Genre = tags.genre;
+    info.Track = tags.track;
+    info.TrackTotal = tags.trackTotal;
+    info.Disc = tags.disc;
+    info.DiscTotal = tags.discTotal;
+    info.AlbumArtist = tags.albumArtist;
+    info.Composer = tags.composer;
+    info.Picture = std::move(tags.picture);
+    if (services_.inform) {
+        for (const std::string& warning : tags.warnings) {
+            services_.inform(warning);
+        }
+    }
+}
+
 void JobList::fillRow(int index, const std::string& path, std::int32_t milliseconds,
                       std::int32_t duration) {
     JobRow& row = rows_[static_cast<std::size_t>(index)];
@@ -219,6 +235,7 @@ void JobList::addByVideoProbe(const std::string& path) {
     }
     const int index = append(fs::path(path).filename().string());
     try {
+        applyTags(index, path);
         const double seconds = services_.videoDuration ? services_.videoDuration(path) : 0.0;
         // Halves go to the even neighbour.
         const auto rounded = static_cast<std::int32_t>(std::nearbyint(seconds));

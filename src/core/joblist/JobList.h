@@ -7,6 +7,7 @@
 
 #include "base/Pump.h"
 #include "joblist/AudioFileinfo.h"
+#include "tags/TagPicture.h"
 
 namespace varnel {
 
@@ -23,14 +24,11 @@ struct JobRow {
     bool operator==(const JobRow&) const = default;
 };
 
-// The tag texts the job list takes from a file; empty when absent.
-struct ListTags {
-    std::string title;
-    std::string artist;
-    std::string album;
-    std::string year;
-    std::string comment;
-    std::string genre;
+// The tags the job list takes from a file; empty when absent. The picture is
+// described, not held.
+struct ListTags : TagTexts {
+    std::optional<CoverPicture> picture{};
+    std::vector<std::string> warnings{};  // for the user: what of the tags was left out, and why
 };
 
 // Told about every change, so that a view can follow the list.
@@ -88,6 +86,8 @@ public:
 
 private:
     int append(const std::string& caption);
+    // Puts a file's tags into a row's record, and its title into the caption.
+    void applyTags(int index, const std::string& path);
     void removeAt(int index);
     // Fills in a measured row: path, time, size and "Unconvert".
     void fillRow(int index, const std::string& path, std::int32_t milliseconds,

@@ -19,6 +19,8 @@ struct ID3StructV2 {
     std::string Track{};
     std::string Comment{};
     std::string Genre{};
+    // Disc and total as two numbers; the track and its total stay together in Track.
+    MoreTags More{};
 
     bool operator==(const ID3StructV2&) const = default;
 };
@@ -31,6 +33,10 @@ inline constexpr std::array<std::string_view, 7> kId3FrameIds = {"TIT2", "TPE1",
 inline constexpr std::array<std::string ID3StructV2::*, 7> kId3Fields = {
     &ID3StructV2::Title, &ID3StructV2::Artist, &ID3StructV2::Album,  &ID3StructV2::Track,
     &ID3StructV2::Year,  &ID3StructV2::Genre,  &ID3StructV2::Comment};
+
+// The frames of the fields of MoreTags, in the order of TagInfo::MoreFrames,
+// written after the seven above when they are not empty.
+inline constexpr std::array<std::string_view, 3> kMoreId3FrameIds = {"TPOS", "TPE2", "TCOM"};
 
 // The record of the tag read last. ReadId3Tag empties it and then fills it, so
 // that the tag copy of a conversion can carry fields it does not set itself.

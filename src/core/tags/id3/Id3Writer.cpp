@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "base/AtomicFile.h"
@@ -76,6 +77,23 @@ std::string frameData(std::string_view id, std::string_view value) {
     return data + text.bytes;
 }
 
+// An APIC frame of a front cover: the MIME type in ISO-8859-1, the type, the
+// description in the encoding the frame names, and the bytes as they are.
+std::string pictureFrameData(const TagPicture& picture) {
+    const EncodedText description = encodeText(picture.description);
+    std::string data(1, static_cast<char>(description.encoding));
+    data += text::utf8ToLatin1(picture.mime);
+    data.push_back('\0');
+    data.push_back(static_cast<char>(kFrontCover));
+    data += description.bytes;
+    data.append(description.encoding == kUtf16 ? 2 : 1, '\0');
+    return data + picture.bytes;
+}
+
+std::string numberAndTotal(const std::string& number, const std::string& total) {
+    return total.empty() ? number : number + "/" + total;
+}
+
 // Gives a read-only file back its owner's write permission. Where that is not
 // allowed the tag is still written; the file then stays read-only.
 void makeOwnerWritable(const std::filesystem::path& path) {
@@ -91,6 +109,18 @@ std::string renderId3Tag(const ID3StructV2& tag) {
     std::string frames;
     for (std::size_t i = 0; i < kId3FrameIds.size(); ++i) {
         appendFrame(frames, kId3FrameIds[i], frameData(kId3FrameIds[i], tag.*kId3Fields[i]));
+    }
+    // The other fields only when they hold something.
+    const std::array<std::string, 3> more = {
+        tag.More.Disc.empty() ? std::string() : numberAndTotal(tag.More.Disc, tag.More.DiscTotal),
+        tag.More.AlbumArtist, tag.More.Composer};
+    for (std::size_t i = 0; i < more.size(); ++i) {
+        if (!more[i].empty()) {
+            appendFrame(frames, kMoreId3FrameIds[i], frameData(kMoreId3FrameIds[i], more[i]));
+        }
+    }
+    if (tag.More.Picture) {
+        appendFrame(frames, "APIC", pictureFrameData(*tag.More.Picture));
     }
     std::string out = "ID3";
     out += std::string("\x03\x00\x00", 3);  // version 2.3.0, no flags

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tags/TagPicture.h"
+
 // Byte-level facts of the ASF header shared by the reader and the writer.
 namespace varnel::asf {
 
@@ -111,6 +113,10 @@ inline constexpr std::string_view kGenre = "WM/Genre";
 inline constexpr std::string_view kTrackNumber = "WM/TrackNumber";
 inline constexpr std::string_view kTrack =
     "WM/Track";  // the older name, read when the first gives 0
+inline constexpr std::string_view kPartOfSet = "WM/PartOfSet";
+inline constexpr std::string_view kAlbumArtist = "WM/AlbumArtist";
+inline constexpr std::string_view kComposer = "WM/Composer";
+inline constexpr std::string_view kPicture = "WM/Picture";
 // FFmpeg keeps the year under this name.
 inline constexpr std::string_view kDate = "date";
 
@@ -154,6 +160,15 @@ std::string renderExtendedContentDescription(const ExtendedContentDescription& d
 
 // A descriptor's value as text: strings decoded, numbers in decimal; nothing for other types.
 std::optional<std::string> descriptorText(const Descriptor& descriptor);
+// The largest value an extended content description attribute holds.
+constexpr std::size_t kMaxAttributeBytes = 0xFFFF;
+
+// A WM/Picture value: type, 32-bit length, MIME type and description as
+// UTF-16LE with terminators, then the bytes.
+std::string renderPicture(const TagPicture& picture);
+// The picture and its type; nothing when the value is damaged.
+std::optional<std::pair<TagPicture, unsigned>> parsePicture(std::string_view value);
+
 // A descriptor's value as a number: numeric types, or a text that starts with decimal digits.
 std::optional<std::uint64_t> descriptorNumber(const Descriptor& descriptor);
 

@@ -146,6 +146,42 @@ std::optional<std::string> descriptorText(const Descriptor& descriptor) {
     return std::nullopt;
 }
 
+std::string renderPicture(const TagPicture& picture) {
+    std::string value(1, static_cast<char>(kFrontCover));
+    appendLittleEndian(value, picture.bytes.size(), 4);
+    value += encodeString(picture.mime);
+    value += encodeString(picture.description);
+    return value + picture.bytes;
+}
+
+std::optional<std::pair<TagPicture, unsigned>> parsePicture(std::string_view value) {
+    Cursor cursor(value);
+    const std::optional<std::uint64_t> type = cursor.number(1);
+    const std::optional<std::uint64_t> size = type ? cursor.number(4) : std::nullopt;
+    if (!size) {
+        return std::nullopt;
+    }
+    // Two UTF-16 texts, each up to its zero character at an even offset.
+    std::size_t pos = 5;
+    std::array<std::string, 2> texts;
+    for (std::string& text : texts) {
+        std::size_t end = pos;
+        while (end + 1 < value.size() && (value[end] != '\0' || value[end + 1] != '\0')) {
+            end += 2;
+        }
+        if (end + 1 >= value.size()) {
+            return std::nullopt;
+        }
+        text = decodeString(value.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    if (value.size() - pos < *size) {
+        return std::nullopt;
+    }
+    return std::pair{TagPicture{texts[0], texts[1], std::string(value.substr(pos, *size))},
+                     static_cast<unsigned>(*type)};
+}
+
 std::optional<std::uint64_t> descriptorNumber(const Descriptor& descriptor) {
     if (descriptor.type != kString) {
         return storedNumber(descriptor);

@@ -1,4 +1,5 @@
 #include <exception>
+#include <utility>
 
 #include "tags/TagInfo.h"
 #include "tags/wma/AsfFormat.h"
@@ -48,6 +49,31 @@ public:
         return value && *value <= kMaxTrack ? static_cast<std::uint16_t>(*value) : 0;
     }
 
+    // The fields beyond the record's; the front cover wins over other pictures.
+    MoreTags more() const {
+        MoreTags found;
+        auto [disc, total] = splitNumberAndTotal(text(kPartOfSet));
+        found.Disc = std::move(disc);
+        found.DiscTotal = std::move(total);
+        found.AlbumArtist = trimmedTagText(text(kAlbumArtist));
+        found.Composer = trimmedTagText(text(kComposer));
+        for (const Descriptor& descriptor : extended_) {
+            if (descriptor.type != kBytes || !sameName(descriptor.name, kPicture)) {
+                continue;
+            }
+            if (auto picture = parsePicture(descriptor.value)) {
+                const bool front = picture->second == kFrontCover;
+                if (front || !found.Picture) {
+                    found.Picture = std::move(picture->first);
+                }
+                if (front) {
+                    break;
+                }
+            }
+        }
+        return found;
+    }
+
 private:
     const Descriptor* find(std::string_view name) const {
         for (const Descriptor& descriptor : extended_) {
@@ -75,6 +101,10 @@ std::optional<WMATagRecord> readAsfAttributes(const std::filesystem::path& path)
 }
 
 std::optional<WMATagRecord> readAsfAttributes(TagSource& file) {
+    return readAsfAttributes(file, nullptr);
+}
+
+std::optional<WMATagRecord> readAsfAttributes(TagSource& file, MoreTags* more) {
     try {
         const std::optional<HeaderLayout> layout = readHeaderLayout(file);
         if (!layout) {
@@ -95,6 +125,9 @@ std::optional<WMATagRecord> readAsfAttributes(TagSource& file) {
         setWmaField(record.Description,
                     found.describedText(ContentDescription::Description, kDescription));
         setWmaField(record.Genre, found.text(kGenre));
+        if (more != nullptr) {
+            *more = found.more();
+        }
         return record;
     } catch (const std::exception&) {
         // An unreadable file has no attributes to give.
@@ -103,7 +136,18 @@ std::optional<WMATagRecord> readAsfAttributes(TagSource& file) {
 }
 
 bool ReadWmaTag(const std::filesystem::path& path, WMATagRecord& record) {
-    std::optional<WMATagRecord> found = readAsfAttributes(path);
+    MoreTags more;
+    return ReadWmaTag(path, record, more);
+}
+
+bool ReadWmaTag(const std::filesystem::path& path, WMATagRecord& record, MoreTags& more) {
+    std::optional<WMATagRecord> found;
+    try {
+        TagSource file(path);
+        found = readAsfAttributes(file, &more);
+    } catch (const std::exception&) {
+        // Read by the old-style parse below, or not at all.
+    }
     if (!found) {
         found = parseWmaHeader(path);
     }

@@ -39,16 +39,52 @@ ContentDescription describedFor(const WMATagRecord& tag, ContentDescription kept
     return kept;
 }
 
-void replaceAttributes(ExtendedContentDescription& extended, const WMATagRecord* tag) {
-    std::erase_if(extended.descriptors, [](const Descriptor& descriptor) {
-        return std::any_of(kReplacedNames.begin(), kReplacedNames.end(),
-                           [&](std::string_view name) { return sameName(descriptor.name, name); });
+// Replaced as well when the fields beyond the record are written.
+constexpr std::array<std::string_view, 4> kMoreNames = {kPartOfSet, kAlbumArtist, kComposer,
+                                                        kPicture};
+
+bool isNamed(const Descriptor& descriptor, const auto& names) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](std::string_view name) { return sameName(descriptor.name, name); });
+}
+
+void addMoreAttributes(ExtendedContentDescription& extended, const MoreTags& more) {
+    if (!more.Disc.empty()) {
+        const std::string part =
+            more.DiscTotal.empty() ? more.Disc : more.Disc + "/" + more.DiscTotal;
+        extended.descriptors.push_back(stringDescriptor(kPartOfSet, part));
+    }
+    if (!more.AlbumArtist.empty()) {
+        extended.descriptors.push_back(stringDescriptor(kAlbumArtist, more.AlbumArtist));
+    }
+    if (!more.Composer.empty()) {
+        extended.descriptors.push_back(stringDescriptor(kComposer, more.Composer));
+    }
+    if (more.Picture) {
+        extended.descriptors.push_back(
+            {encodeString(kPicture), kBytes, renderPicture(*more.Picture)});
+    }
+}
+
+// tag is null for a second extended content description, whose copies of
+// the written attributes go; more is null when only the record is written.
+void replaceAttributes(ExtendedContentDescription& extended, const WMATagRecord* tag,
+                       const MoreTags* more) {
+    std::erase_if(extended.descriptors, [more](const Descriptor& descriptor) {
+        return isNamed(descriptor, kReplacedNames) ||
+               (more != nullptr && isNamed(descriptor, kMoreNames));
     });
     if (tag != nullptr) {
         extended.descriptors.push_back(stringDescriptor(kAlbumTitle, wmaFieldText(tag->Album)));
         extended.descriptors.push_back(stringDescriptor(kYear, wmaFieldText(tag->Year)));
         extended.descriptors.push_back(stringDescriptor(kGenre, wmaFieldText(tag->Genre)));
-        extended.descriptors.push_back(dwordDescriptor(kTrackNumber, tag->TrackNumber));
+        // An output's track number 0 is no track number: none is invented.
+        if (tag->TrackNumber != 0 || more == nullptr) {
+            extended.descriptors.push_back(dwordDescriptor(kTrackNumber, tag->TrackNumber));
+        }
+        if (more != nullptr) {
+            addMoreAttributes(extended, *more);
+        }
     }
 }
 
@@ -89,7 +125,7 @@ std::string readExactly(TagSource& source, std::int64_t offset, std::int64_t siz
 
 // The objects of the new header, or nothing when the old one cannot be rewritten faithfully.
 std::optional<std::vector<Piece>> newHeaderObjects(TagSource& source, const HeaderLayout& layout,
-                                                   const WMATagRecord& tag) {
+                                                   const WMATagRecord& tag, const MoreTags* more) {
     std::vector<Piece> pieces;
     bool haveDescription = false;
     bool haveExtended = false;
@@ -111,7 +147,7 @@ std::optional<std::vector<Piece>> newHeaderObjects(TagSource& source, const Head
             if (!extended.complete) {
                 return std::nullopt;
             }
-            replaceAttributes(extended, haveExtended ? nullptr : &tag);
+            replaceAttributes(extended, haveExtended ? nullptr : &tag, more);
             if (extended.descriptors.size() > kMaxDescriptors) {
                 throw FileError(describe("Cannot write", source.path(), "too many attributes"));
             }
@@ -131,20 +167,20 @@ std::optional<std::vector<Piece>> newHeaderObjects(TagSource& source, const Head
     }
     if (!haveExtended) {
         ExtendedContentDescription extended;
-        replaceAttributes(extended, &tag);
+        replaceAttributes(extended, &tag, more);
         pieces.push_back({renderExtendedContentDescription(extended)});
     }
     return pieces;
 }
 
 std::optional<std::string> renderWmaHeader(TagSource& source, const WMATagRecord& record,
-                                           std::int64_t& audioStart) {
+                                           const MoreTags* more, std::int64_t& audioStart) {
     const std::optional<HeaderLayout> layout = readHeaderLayout(source);
     // Everything after the header is copied as it is, so it must begin where the header says.
     if (!layout || !layout->complete || !isGuid(source.readAt(layout->size, 16), kDataObject)) {
         return std::nullopt;
     }
-    std::optional<std::vector<Piece>> pieces = newHeaderObjects(source, *layout, record);
+    std::optional<std::vector<Piece>> pieces = newHeaderObjects(source, *layout, record, more);
     if (!pieces) {
         return std::nullopt;
     }
@@ -188,9 +224,15 @@ void writeTagged(TagSource& source, TagSink& out, const std::string& header,
 
 }  // namespace
 
-bool writeWmaTag(TagSource& source, TagSink& out, const WMATagRecord& record) {
+bool writeWmaTag(TagSource& source, TagSink& out, const WMATagRecord& record,
+                 const MoreTags* more) {
+    if (more != nullptr && more->Picture &&
+        renderPicture(*more->Picture).size() > kMaxAttributeBytes) {
+        throw FileError(describe("Cannot write", source.path(),
+                                 "the picture is too large for a Windows Media attribute"));
+    }
     std::int64_t audioStart = 0;
-    const std::optional<std::string> header = renderWmaHeader(source, record, audioStart);
+    const std::optional<std::string> header = renderWmaHeader(source, record, more, audioStart);
     if (!header) {
         return false;
     }
@@ -205,10 +247,17 @@ bool WriteWmaTag(int sourceFd, int targetFd, const std::filesystem::path& shownN
     return writeWmaTag(source, out, record);
 }
 
+bool WriteWmaTag(int sourceFd, int targetFd, const std::filesystem::path& shownName,
+                 WMATagRecord record, const MoreTags& more) {
+    TagSource source = TagSource::onDescriptor(sourceFd, shownName);
+    DescriptorSink out(targetFd, shownName);
+    return writeWmaTag(source, out, record, &more);
+}
+
 bool WriteWmaTag(const std::filesystem::path& path, WMATagRecord record) {
     TagSource source(path);
     std::int64_t audioStart = 0;
-    const std::optional<std::string> header = renderWmaHeader(source, record, audioStart);
+    const std::optional<std::string> header = renderWmaHeader(source, record, nullptr, audioStart);
     if (!header) {
         return false;  // nothing is created beside a file that is not rewritten
     }
