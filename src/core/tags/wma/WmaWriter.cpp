@@ -31,11 +31,15 @@ Descriptor dwordDescriptor(std::string_view name, std::uint32_t value) {
     return {encodeString(name), kDword, bytes};
 }
 
-// Copyright and rating stay as they were.
-ContentDescription describedFor(const WMATagRecord& tag, ContentDescription kept) {
-    kept.texts[ContentDescription::Title] = encodeString(wmaFieldText(tag.Title));
-    kept.texts[ContentDescription::Author] = encodeString(wmaFieldText(tag.Artist));
-    kept.texts[ContentDescription::Description] = encodeString(wmaFieldText(tag.Description));
+// Copyright and rating stay as they were. An output (omitEmpty) keeps an
+// empty text empty instead of storing a lone terminator.
+ContentDescription describedFor(const WMATagRecord& tag, ContentDescription kept, bool omitEmpty) {
+    const auto text = [omitEmpty](const std::string& value) {
+        return omitEmpty && value.empty() ? std::string() : encodeString(value);
+    };
+    kept.texts[ContentDescription::Title] = text(wmaFieldText(tag.Title));
+    kept.texts[ContentDescription::Author] = text(wmaFieldText(tag.Artist));
+    kept.texts[ContentDescription::Description] = text(wmaFieldText(tag.Description));
     return kept;
 }
 
@@ -75,9 +79,14 @@ void replaceAttributes(ExtendedContentDescription& extended, const WMATagRecord*
                (more != nullptr && isNamed(descriptor, kMoreNames));
     });
     if (tag != nullptr) {
-        extended.descriptors.push_back(stringDescriptor(kAlbumTitle, wmaFieldText(tag->Album)));
-        extended.descriptors.push_back(stringDescriptor(kYear, wmaFieldText(tag->Year)));
-        extended.descriptors.push_back(stringDescriptor(kGenre, wmaFieldText(tag->Genre)));
+        // An output gets no empty attributes.
+        for (const auto& [name, value] : {std::pair{kAlbumTitle, wmaFieldText(tag->Album)},
+                                          std::pair{kYear, wmaFieldText(tag->Year)},
+                                          std::pair{kGenre, wmaFieldText(tag->Genre)}}) {
+            if (!value.empty() || more == nullptr) {
+                extended.descriptors.push_back(stringDescriptor(name, value));
+            }
+        }
         // An output's track number 0 is no track number: none is invented.
         if (tag->TrackNumber != 0 || more == nullptr) {
             extended.descriptors.push_back(dwordDescriptor(kTrackNumber, tag->TrackNumber));
@@ -139,7 +148,7 @@ std::optional<std::vector<Piece>> newHeaderObjects(TagSource& source, const Head
             if (!old.complete) {
                 return std::nullopt;
             }
-            pieces.push_back({renderContentDescription(describedFor(tag, old))});
+            pieces.push_back({renderContentDescription(describedFor(tag, old, more != nullptr))});
             haveDescription = true;
         } else if (object.id == kExtendedContentDescription) {
             ExtendedContentDescription extended =
@@ -163,7 +172,7 @@ std::optional<std::vector<Piece>> newHeaderObjects(TagSource& source, const Head
         }
     }
     if (!haveDescription) {
-        pieces.push_back({renderContentDescription(describedFor(tag, {}))});
+        pieces.push_back({renderContentDescription(describedFor(tag, {}, more != nullptr))});
     }
     if (!haveExtended) {
         ExtendedContentDescription extended;

@@ -191,6 +191,25 @@ TEST(AsfExtendedContentDescription, RendersAndParsesTheseBytes) {
     EXPECT_EQ(partial.descriptors.size(), 1u);
 }
 
+TEST(AsfPicture, RendersAndParsesTheseBytes) {
+    const varnel::TagPicture picture{"image/png", "d", "\x89P"s};
+    // Front cover, 32-bit length, MIME type and description in UTF-16LE with terminators, bytes.
+    const std::string bytes =
+        "\x03\x02\x00\x00\x00"
+        "i\0m\0a\0g\0e\0/\0p\0n\0g\0\0\0"
+        "d\0\0\0"
+        "\x89P"s;
+    EXPECT_EQ(asf::renderPicture(picture), bytes);
+    const auto parsed = asf::parsePicture(bytes);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->first, picture);
+    EXPECT_EQ(parsed->second, 3u);
+    // Cut anywhere, the value gives no picture rather than bytes from beyond it.
+    for (std::size_t size = 0; size < bytes.size(); ++size) {
+        EXPECT_FALSE(asf::parsePicture(bytes.substr(0, size))) << size;
+    }
+}
+
 TEST(AsfReader, ReadsTheDescriptionObjects) {
     varnel::test::TempDir dir;
     const std::string file =
@@ -389,4 +408,33 @@ TEST(AsfWriter, RewritesTheHeaderAroundTheDataUnchanged) {
     ASSERT_TRUE(varnel::WriteWmaTag(file, record));
     EXPECT_EQ(varnel::test::readFile(file), expected);
     varnel::test::saveFuzzSeed("fuzz_wma", file);
+}
+
+TEST(AsfWriter, AnOutputGetsTheFieldsBeyondTheRecordAndNothingEmpty) {
+    const std::string rest = dataObject() + "audio";
+    const std::string input =
+        header({fileProperties(0), extendedDescription({{"WM/Composer", 0, wideZ("old")},
+                                                        {"WM/Picture", 1, "old"},
+                                                        {"Foo", 0, wideZ("bar")}})}) +
+        rest;
+    varnel::MoreTags more;
+    more.Disc = "1";
+    more.DiscTotal = "2";
+    more.Composer = "C";
+    more.Picture = varnel::TagPicture{"image/png", "", "\x89P"s};
+    const auto expectedWithSize = [&](std::uint64_t size) {
+        // No empty album, year or genre, no track number 0, no empty texts.
+        return header({fileProperties(size),
+                       extendedDescription({{"Foo", 0, wideZ("bar")},
+                                            {"WM/PartOfSet", 0, wideZ("1/2")},
+                                            {"WM/Composer", 0, wideZ("C")},
+                                            {"WM/Picture", 1, asf::renderPicture(*more.Picture)}}),
+                       contentDescription({"", "", "", "", ""})}) +
+               rest;
+    };
+    WMATagRecord record;
+    varnel::TagSource source = varnel::TagSource::inMemory(input, "t.wma");
+    varnel::StringSink out;
+    ASSERT_TRUE(varnel::writeWmaTag(source, out, record, &more));
+    EXPECT_EQ(out.bytes, expectedWithSize(expectedWithSize(0).size()));
 }

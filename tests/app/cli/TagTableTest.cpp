@@ -1,0 +1,141 @@
+// Tags from every source container into every output format, end to end
+// through varnel-cli, judged by mutagen and ffprobe. The sources are made
+// here with ffmpeg and tagged with mutagen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "CliChild.h"
+#include "TestSupport.h"
+
+namespace fs = std::filesystem;
+using namespace varnel::test;
+
+namespace {
+
+const std::string kHelper = VARNEL_SOURCE_DIR "/tests/support/tagged_file.py";
+
+// The fields every source is tagged with, as the helper names them.
+const std::map<std::string, std::string> kFields = {
+    {"artist", "Artist"}, {"album", "Album"},      {"year", "2004"},        {"comment", "Nice"},
+    {"genre", "Rock"},    {"track", "3"},          {"tracktotal", "12"},    {"disc", "1"},
+    {"disctotal", "2"},   {"albumartist", "Band"}, {"composer", "Composer"}};
+
+// Fields an ID3v1 tag has no room for.
+const std::set<std::string> kNotInId3v1 = {"tracktotal", "disc", "disctotal", "albumartist",
+                                           "composer"};
+
+struct Source {
+    std::string kind;  // the helper's tag layout
+    std::string file;
+    std::vector<std::string> encode;  // ffmpeg output options
+    bool id3v1 = false;
+    bool trackTotal = true;  // Windows Media attributes hold no track total
+};
+
+const Source kSources[] = {
+    {"id3v23", "a.mp3", {"-c:a", "libmp3lame"}},       {"id3v24", "b.mp3", {"-c:a", "libmp3lame"}},
+    {"id3v1", "c.mp3", {"-c:a", "libmp3lame"}, true},  {"vorbis", "d.ogg", {"-c:a", "libvorbis"}},
+    {"asf", "e.wma", {"-c:a", "wmav2"}, false, false}, {"flac", "f.flac", {"-c:a", "flac"}},
+    {"opus", "g.opus", {"-c:a", "libopus"}},           {"mp4", "h.m4a", {"-c:a", "aac"}},
+    {"aiff", "i.aiff", {"-c:a", "pcm_s16be"}},         {"ape", "j.wv", {"-c:a", "wavpack"}},
+};
+
+std::string hexOf(const std::string& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string jsonOf(const std::map<std::string, std::string>& fields) {
+    std::string out = "{";
+    for (const auto& [key, value] : fields) {
+        out += (out.size() > 1 ? ", \"" : "\"") + key + "\": \"" + value + "\"";
+    }
+    return out + "}";
+}
+
+// What mutagen finds in a file, one "key=value" line a value.
+std::string mutagenRead(const fs::path& file) {
+    const CommandResult r = run({"/usr/bin/python3", kHelper, "read", file.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.out;
+}
+
+}  // namespace
+
+TEST(TagTable, EveryFieldAndThePictureGoFromEachSourceIntoEachOutput) {
+    TempDir home;
+    const fs::path cover = home / "cover.jpg";
+    ASSERT_EQ(run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=s=24x24", "-frames:v",
+                   "1", cover.string()})
+                  .exitCode,
+              0);
+    const std::string coverHex = hexOf(readFile(cover));
+
+    fs::create_directory(home / "in");
+    std::vector<std::string> paths;
+    for (const Source& s : kSources) {
+        const fs::path file = home / "in" / s.file;
+        ffmpegTone(file, 0.5, s.encode);
+        std::map<std::string, std::string> fields = kFields;
+        fields["title"] = "Title " + s.kind;
+        std::vector<std::string> argv = {"/usr/bin/python3", kHelper,       "write", s.kind,
+                                         file.string(),      jsonOf(fields)};
+        if (!s.id3v1) {
+            argv.push_back(cover.string());
+        }
+        const CommandResult r = run(argv);
+        ASSERT_EQ(r.exitCode, 0) << s.kind << ": " << r.err;
+        paths.push_back(file.string());
+    }
+
+    for (const std::string to : {"mp3", "ogg", "wma", "wav"}) {
+        const fs::path out = home / ("out-" + to);
+        std::vector<std::string> args = {"convert", "--to", to, "--out", out.string()};
+        args.insert(args.end(), paths.begin(), paths.end());
+        const CommandResult r = run(cliCommand(home, args));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        for (const Source& s : kSources) {
+            SCOPED_TRACE(s.kind + " into " + to);
+            // The row's title, from the tag, names the output.
+            const fs::path output = out / ("Title " + s.kind + "." + to);
+            ASSERT_TRUE(fs::exists(output)) << r.out;
+            std::string expected;
+            if (std::string(to) != "wav") {
+                std::map<std::string, std::string> fields = kFields;
+                fields["title"] = "Title " + s.kind;
+                std::set<std::string> lines;
+                for (const auto& [key, value] : fields) {
+                    const bool lost =
+                        (s.id3v1 && kNotInId3v1.contains(key)) ||
+                        (key == "tracktotal" && (!s.trackTotal || to == std::string("wma")));
+                    if (!lost) {
+                        lines.insert(key + "=" + value);
+                    }
+                }
+                if (!s.id3v1) {
+                    lines.insert("picture=image/jpeg 3 " + coverHex);
+                }
+                for (const std::string& line : lines) {
+                    expected += line + "\n";
+                }
+            }
+            EXPECT_EQ(mutagenRead(output), expected);
+            if (std::string(to) == "mp3" && !s.id3v1) {
+                auto probed = probe(output);
+                EXPECT_EQ(probed["TAG:album_artist"], "Band");
+                EXPECT_EQ(probed["TAG:composer"], "Composer");
+                EXPECT_EQ(probed["TAG:disc"], "1/2");
+                EXPECT_EQ(probed["TAG:track"], s.trackTotal ? "3/12" : "3");
+            }
+        }
+    }
+}
