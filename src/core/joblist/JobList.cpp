@@ -208,9 +208,9 @@ void JobList::applyTags(int index, const std::string& path) {
     info.AlbumArtist = tags.albumArtist;
     info.Composer = tags.composer;
     info.Picture = std::move(tags.picture);
-    if (services_.inform) {
+    if (services_.warn) {
         for (const std::string& warning : tags.warnings) {
-            services_.inform(warning);
+            services_.warn(warning);
         }
     }
 }

@@ -48,6 +48,7 @@ struct JobListServices {
     std::function<void(const std::string&)> inform;           // an information box
     std::function<bool()> converting;                         // a batch is running
     Pump pump;
+    std::function<void(const std::string&)> warn{};  // a file was added, but not all of its tags
 };
 
 // The rows of one batch, each paired with its AudioFileinfo record at all times.

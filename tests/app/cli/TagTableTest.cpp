@@ -139,3 +139,68 @@ TEST(TagTable, EveryFieldAndThePictureGoFromEachSourceIntoEachOutput) {
         }
     }
 }
+
+TEST(TagTable, HostilePicturesAreLeftOutWithAWarningNamingTheFile) {
+    TempDir home;
+    const fs::path text = home / "text.png";
+    writeFile(text, "this is no picture at all");
+    const fs::path huge = home / "huge.jpg";
+    writeFile(huge, "\xFF\xD8\xFF" + std::string(20 << 20, '\0'));
+    const struct {
+        std::string kind, file, picture, mime, warning;
+    } cases[] = {
+        {"flac", "liar.flac", text.string(), "image/png",
+         "liar.flac: its picture is not an image of the type it claims (image/png); it is left "
+         "out"},
+        {"id3v24", "huge.mp3", huge.string(), "image/jpeg",
+         "huge.mp3: its picture of 20971523 bytes is larger than 16 MiB; it is left out"},
+    };
+    std::vector<std::string> args = {"convert", "--to", "mp3", "--out", (home / "out").string()};
+    for (const auto& c : cases) {
+        const fs::path file = home / c.file;
+        ffmpegTone(file, 0.3, {"-c:a", c.kind == "flac" ? "flac" : "libmp3lame"});
+        const CommandResult r = run({"/usr/bin/python3", kHelper, "write", c.kind, file.string(),
+                                     "{\"title\": \"T " + c.kind + "\"}", c.picture, c.mime});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        args.push_back(file.string());
+    }
+    const CommandResult r = run(cliCommand(home, args));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_NE(r.err.find("varnel-cli: warning: " + (home / c.warning).string()),
+                  std::string::npos)
+            << r.err;
+        // The rest of the tags still arrive.
+        EXPECT_EQ(mutagenRead(home / "out" / ("T " + c.kind + ".mp3")), "title=T " + c.kind + "\n");
+    }
+}
+
+TEST(TagTable, ACoverFileBesideTheSourceIsTakenWhenTheSettingIsOn) {
+    TempDir home;
+    fs::create_directories(home / "album");
+    const fs::path cover = home / "album" / "folder.png";
+    ASSERT_EQ(run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=s=16x16", "-frames:v",
+                   "1", cover.string()})
+                  .exitCode,
+              0);
+    const fs::path source = home / "album" / "song.flac";
+    ffmpegTone(source, 0.3, {"-c:a", "flac"});
+    ASSERT_EQ(run({"/usr/bin/python3", kHelper, "write", "flac", source.string(),
+                   "{\"title\": \"Song\"}"})
+                  .exitCode,
+              0);
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        fs::create_directories(home / "config" / "Varnel");
+        writeFile(home / "config" / "Varnel" / "Varnel.ini",
+                  std::string("[Main]\nCoverFiles=") + (on ? "1" : "0") + "\n");
+        const fs::path out = home / (on ? "on" : "off");
+        const CommandResult r = run(
+            cliCommand(home, {"convert", "--to", "ogg", "--out", out.string(), source.string()}));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(mutagenRead(out / "Song.ogg"),
+                  on ? "picture=image/png 3 " + hexOf(readFile(cover)) + "\ntitle=Song\n"
+                     : "title=Song\n");
+    }
+}
