@@ -62,6 +62,14 @@ std::string jsonOf(const std::map<std::string, std::string>& fields) {
     return out + "}";
 }
 
+// A small picture made by ffmpeg, in the format its extension names.
+void makePicture(const fs::path& file) {
+    ASSERT_EQ(run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=s=16x16", "-frames:v",
+                   "1", file.string()})
+                  .exitCode,
+              0);
+}
+
 // What mutagen finds in a file, one "key=value" line a value.
 std::string mutagenRead(const fs::path& file) {
     const CommandResult r = run({"/usr/bin/python3", kHelper, "read", file.string()});
@@ -74,10 +82,7 @@ std::string mutagenRead(const fs::path& file) {
 TEST(TagTable, EveryFieldAndThePictureGoFromEachSourceIntoEachOutput) {
     TempDir home;
     const fs::path cover = home / "cover.jpg";
-    ASSERT_EQ(run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=s=24x24", "-frames:v",
-                   "1", cover.string()})
-                  .exitCode,
-              0);
+    makePicture(cover);
     const std::string coverHex = hexOf(readFile(cover));
 
     fs::create_directory(home / "in");
@@ -180,10 +185,7 @@ TEST(TagTable, ACoverFileBesideTheSourceIsTakenWhenTheSettingIsOn) {
     TempDir home;
     fs::create_directories(home / "album");
     const fs::path cover = home / "album" / "folder.png";
-    ASSERT_EQ(run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=s=16x16", "-frames:v",
-                   "1", cover.string()})
-                  .exitCode,
-              0);
+    makePicture(cover);
     const fs::path source = home / "album" / "song.flac";
     ffmpegTone(source, 0.3, {"-c:a", "flac"});
     ASSERT_EQ(run({"/usr/bin/python3", kHelper, "write", "flac", source.string(),
@@ -203,4 +205,39 @@ TEST(TagTable, ACoverFileBesideTheSourceIsTakenWhenTheSettingIsOn) {
                   on ? "picture=image/png 3 " + hexOf(readFile(cover)) + "\ntitle=Song\n"
                      : "title=Song\n");
     }
+}
+
+TEST(TagTable, ListJsonTellsTheFieldsAndWhatPictureThereIs) {
+    TempDir home;
+    const fs::path cover = home / "cover.jpg";
+    makePicture(cover);
+    const fs::path with = home / "with.flac";
+    const fs::path without = home / "without.m4a";
+    ffmpegTone(with, 1.0, {"-c:a", "flac"});
+    ffmpegTone(without, 1.0, {"-c:a", "aac"});
+    std::map<std::string, std::string> fields = kFields;
+    fields["title"] = "Flac Title";
+    ASSERT_EQ(run({"/usr/bin/python3", kHelper, "write", "flac", with.string(), jsonOf(fields),
+                   cover.string()})
+                  .exitCode,
+              0);
+    ASSERT_EQ(run({"/usr/bin/python3", kHelper, "write", "mp4", without.string(),
+                   "{\"title\": \"M\", \"track\": \"7\"}"})
+                  .exitCode,
+              0);
+    const CommandResult r =
+        run(cliCommand(home, {"list", "--json", with.string(), without.string()}));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const fs::path json = home / "rows.json";
+    writeFile(json, r.out);
+    const CommandResult check =
+        run({"/usr/bin/python3", "-c",
+             "import json,sys; a,b=json.load(open(sys.argv[1]));"
+             "want={'caption':'Flac Title','track':'3','trackTotal':'12','disc':'1',"
+             "'discTotal':'2','albumArtist':'Band','composer':'Composer',"
+             "'picture':{'mime':'image/jpeg','size':int(sys.argv[2])}};"
+             "assert all(a[k]==v for k,v in want.items()), a;"
+             "assert b['track']=='7' and b['trackTotal']=='' and b['picture'] is None, b",
+             json.string(), std::to_string(fs::file_size(cover))});
+    EXPECT_EQ(check.exitCode, 0) << check.err << r.out;
 }
