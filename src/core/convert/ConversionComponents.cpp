@@ -7,8 +7,7 @@
 namespace varnel {
 
 BatchServices ConversionComponents::services(const SettingsStore& settings,
-                                             const std::string& commandLine,
-                                             std::function<void(const std::string&)> warn) {
+                                             const std::string& commandLine) {
     return BatchServices{
         .jobs = nullptr,
         .reader = &reader,
@@ -21,11 +20,7 @@ BatchServices ConversionComponents::services(const SettingsStore& settings,
                 ApplyEncoderSettings(format, settings, lame, writer, commandLine);
             },
         .rmCodecPosition = [&settings] { return settings.readInRange(keys::kRmCodec); },
-        .copyTags =
-            [warn](int sourceFd, int targetFd, const std::string& shownName,
-                   const AudioFileinfo& info) {
-                writeOutputTags(sourceFd, targetFd, shownName, info, warn);
-            },
+        .copyTags = &writeOutputTags,
         .pump = nullptr,
         .showProgress = nullptr,
         .rowFinished = nullptr,

@@ -26,9 +26,8 @@ struct ConversionComponents {
     // The converter's services these components give, with the encoder
     // settings read from `settings` at every row and the extra MP3 options of
     // `commandLine`; both must outlive the converter. The caller adds the job
-    // list and where reports go; what the tag copy leaves out is told to warn.
-    BatchServices services(const SettingsStore& settings, const std::string& commandLine,
-                           std::function<void(const std::string&)> warn = {});
+    // list and where reports go.
+    BatchServices services(const SettingsStore& settings, const std::string& commandLine);
 };
 
 }  // namespace varnel

@@ -22,7 +22,7 @@ void ConversionLane::takeSettings() {
 
 BatchServices ConversionLane::services(std::function<void(const std::string&)> warn) {
     warn_ = warn;
-    BatchServices services = components_.services(copy_, commandLine_, warn);
+    BatchServices services = components_.services(copy_, commandLine_);
     services.warn = std::move(warn);
     return services;
 }

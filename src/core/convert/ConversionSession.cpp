@@ -32,7 +32,7 @@ ConversionSession::ConversionSession(std::unique_ptr<SettingsStore> settings, Ca
 ConversionSession::~ConversionSession() = default;
 
 BatchServices ConversionSession::batchServices() {
-    BatchServices services = components_.services(*settings_, mp3CommandLine_, callbacks_.warn);
+    BatchServices services = components_.services(*settings_, mp3CommandLine_);
     services.jobs = &jobs_;
     services.pump = [this] { pump(); };
     services.showProgress = callbacks_.showProgress;

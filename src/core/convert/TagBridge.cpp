@@ -9,7 +9,6 @@
 #include "tags/id3/Id3Tag.h"
 #include "tags/other/OtherFormatTags.h"
 #include "tags/vorbis/OggTag.h"
-#include "tags/wma/AsfFormat.h"
 #include "tags/wma/WmaTag.h"
 
 namespace fs = std::filesystem;
@@ -145,6 +144,7 @@ MoreTags moreTagsOf(const AudioFileinfo& info, std::optional<TagPicture> picture
     more.AlbumArtist = info.AlbumArtist;
     more.Composer = info.Composer;
     more.Picture = std::move(picture);
+    more.Several = info.Several;
     return more;
 }
 
@@ -200,10 +200,6 @@ ListTags readListTags(const std::string& path, bool coverFiles) {
     return list;
 }
 
-ListTags readListTags(const std::string& path) {
-    return readListTags(path, false);
-}
-
 TagPicture loadCoverPicture(const CoverPicture& cover, const std::string& shownName) {
     TagPicture picture{cover.Mime, cover.Description, {}};
     if (cover.Bytes) {
@@ -234,7 +230,7 @@ TagPicture loadCoverPicture(const CoverPicture& cover, const std::string& shownN
 // Every output gets a fresh record: fields the row does not hold stay empty
 // rather than carrying over from whatever file was read last.
 void writeOutputTags(int sourceFd, int targetFd, const std::string& shownName,
-                     const AudioFileinfo& info, const TagWarning& warn) {
+                     const AudioFileinfo& info) {
     const std::string ext = lowerExtension(shownName);
     std::optional<TagPicture> picture;
     if (info.Picture) {
@@ -273,24 +269,12 @@ void writeOutputTags(int sourceFd, int targetFd, const std::string& shownName,
         setWmaField(record.Genre, info.Genre);
         setWmaField(record.Description, info.Comment);
         record.TrackNumber = wmaTrackNumber(info.Track);
-        if (picture && asf::renderPicture(*picture).size() > asf::kMaxAttributeBytes) {
-            if (warn) {
-                warn(shownName + ": the picture of " + std::to_string(picture->bytes.size()) +
-                     " bytes is too large for a Windows Media attribute; it is left out");
-            }
-            picture.reset();
-        }
         written = WriteWmaTag(sourceFd, targetFd, shownName, record,
                               moreTagsOf(info, std::move(picture)));
     }
     if (!written) {
         throw FileError(shownName, "cannot write the tags into the file");
     }
-}
-
-void writeOutputTags(int sourceFd, int targetFd, const std::string& shownName,
-                     const AudioFileinfo& info) {
-    writeOutputTags(sourceFd, targetFd, shownName, info, nullptr);
 }
 
 }  // namespace varnel

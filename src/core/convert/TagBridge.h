@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "joblist/AudioFileinfo.h"
@@ -20,23 +19,17 @@ TagFields readSourceTags(const std::string& path);
 // names the file. When the file has no picture and coverFiles is set, a
 // cover.jpg, folder.jpg or front.jpg (or .png) beside it is taken instead.
 ListTags readListTags(const std::string& path, bool coverFiles);
-ListTags readListTags(const std::string& path);
 
 // The bytes of a row's picture: the one the user chose, or the one read
 // again from its file. Raises FileError naming shownName when it is gone or
 // no longer passes the checks made when it was added.
 TagPicture loadCoverPicture(const CoverPicture& picture, const std::string& shownName);
 
-using TagWarning = std::function<void(const std::string&)>;
-
 // Writes the untagged output read from sourceFd, with a row's tags, into the
 // empty file targetFd, in the format that the extension of shownName (the
 // output's final name) calls for: ID3v2 for ".mp3", Vorbis comments for
 // ".ogg", Windows Media attributes for ".wma". Fields the row lacks are not
-// written. What cannot go into the format (a picture too large for a Windows
-// Media attribute) is left out and told to warn. Errors name shownName.
-void writeOutputTags(int sourceFd, int targetFd, const std::string& shownName,
-                     const AudioFileinfo& info, const TagWarning& warn);
+// written. Errors name shownName.
 void writeOutputTags(int sourceFd, int targetFd, const std::string& shownName,
                      const AudioFileinfo& info);
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace varnel {
 
@@ -39,6 +41,9 @@ struct AudioFileinfo {
     std::string AlbumArtist{};
     std::string Composer{};
     std::optional<CoverPicture> Picture{};
+    // Fields the source holds more than once, by Vorbis comment name; each
+    // text above holds them joined with "; ".
+    std::map<std::string, std::vector<std::string>> Several{};
 
     bool operator==(const AudioFileinfo&) const = default;
 };

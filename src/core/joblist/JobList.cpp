@@ -208,6 +208,7 @@ void JobList::applyTags(int index, const std::string& path) {
     info.AlbumArtist = tags.albumArtist;
     info.Composer = tags.composer;
     info.Picture = std::move(tags.picture);
+    info.Several = std::move(tags.several);
     if (services_.warn) {
         for (const std::string& warning : tags.warnings) {
             services_.warn(warning);

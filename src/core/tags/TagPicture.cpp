@@ -31,6 +31,19 @@ std::uint32_t bigEndianAt(std::string_view bytes, std::size_t at) {
 
 }  // namespace
 
+const std::vector<std::string>* severalFor(const SeveralValues& several, const std::string& name,
+                                           const std::string& text) {
+    const auto found = several.find(name);
+    if (found == several.end() || found->second.size() < 2) {
+        return nullptr;
+    }
+    std::string joined;
+    for (const std::string& value : found->second) {
+        joined += (joined.empty() ? "" : "; ") + value;
+    }
+    return joined == text ? &found->second : nullptr;
+}
+
 std::string imageTypeOf(std::string_view bytes) {
     if (startsWith(bytes, "\xFF\xD8\xFF")) {
         return "image/jpeg";

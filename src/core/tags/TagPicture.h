@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace varnel {
 
@@ -17,6 +19,15 @@ struct TagPicture {
     bool operator==(const TagPicture&) const = default;
 };
 
+// The values of fields a source holds more than once, by Vorbis comment name
+// ("ARTIST"); the text field holds them joined with "; ".
+using SeveralValues = std::map<std::string, std::vector<std::string>>;
+
+// The values of several whose joined text is still text: an edited text is
+// one value again.
+const std::vector<std::string>* severalFor(const SeveralValues& several, const std::string& name,
+                                           const std::string& text);
+
 // The fields a tag may hold beyond the seven every tag format here has. Texts
 // are UTF-8; an absent field is empty.
 struct MoreTags {
@@ -26,6 +37,9 @@ struct MoreTags {
     std::string AlbumArtist{};
     std::string Composer{};
     std::optional<TagPicture> Picture{};  // the front cover, else the first picture
+    // Fields that hold several values, by their Vorbis comment name (upper
+    // case): written one comment a value where the format allows.
+    SeveralValues Several{};
 
     bool operator==(const MoreTags&) const = default;
 };
@@ -44,6 +58,7 @@ struct TagTexts {
     std::string discTotal{};
     std::string albumArtist{};
     std::string composer{};
+    SeveralValues several{};
 };
 
 // Every field a source's tags give.

@@ -241,3 +241,64 @@ TEST(TagTable, ListJsonTellsTheFieldsAndWhatPictureThereIs) {
              json.string(), std::to_string(fs::file_size(cover))});
     EXPECT_EQ(check.exitCode, 0) << check.err << r.out;
 }
+
+// Two artists stay two in Vorbis comments, and are joined where a tag has room for one text.
+TEST(TagTable, SeveralValuesStaySeveralWhereTheOutputHasThem) {
+    TempDir home;
+    const fs::path source = home / "two.flac";
+    ffmpegTone(source, 0.5, {"-c:a", "flac"});
+    ASSERT_EQ(run({"/usr/bin/python3", kHelper, "write", "flac", source.string(),
+                   R"({"title": "Two", "artist": ["A1", "A2"], "genre": ["Rock", "Pop"]})"})
+                  .exitCode,
+              0);
+    const std::pair<std::string, std::string> cases[] = {
+        {"ogg", "artist=A1\nartist=A2\ngenre=Pop\ngenre=Rock\ntitle=Two\n"},  // lines sorted
+        {"mp3", "artist=A1; A2\ngenre=Rock; Pop\ntitle=Two\n"},
+        {"wma", "artist=A1; A2\ngenre=Rock; Pop\ntitle=Two\n"},
+    };
+    for (const auto& [to, expected] : cases) {
+        SCOPED_TRACE(to);
+        const fs::path out = home / ("out-" + to);
+        const CommandResult r =
+            run(cliCommand(home, {"convert", "--to", to, "--out", out.string(), source.string()}));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(mutagenRead(out / ("Two." + to)), expected);
+    }
+}
+
+// A picture larger than a Windows Media attribute holds goes into the header's
+// metadata library, byte for byte.
+TEST(TagTable, ALargePictureArrivesWhole) {
+    TempDir home;
+    const fs::path cover = home / "large.jpg";
+    ASSERT_EQ(run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                   "nullsrc=s=400x400,geq=random(1)*255:128:128", "-frames:v", "1", "-q:v", "2",
+                   cover.string()})
+                  .exitCode,
+              0);
+    ASSERT_GT(fs::file_size(cover), 70000u);
+    const fs::path source = home / "large.flac";
+    ffmpegTone(source, 0.5, {"-c:a", "flac"});
+    ASSERT_EQ(run({"/usr/bin/python3", kHelper, "write", "flac", source.string(),
+                   "{\"title\": \"Large\"}", cover.string()})
+                  .exitCode,
+              0);
+    for (const std::string to : {"wma", "mp3", "ogg"}) {
+        SCOPED_TRACE(to);
+        const fs::path out = home / ("out-" + to);
+        const CommandResult r =
+            run(cliCommand(home, {"convert", "--to", to, "--out", out.string(), source.string()}));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(mutagenRead(out / ("Large." + to)),
+                  "picture=image/jpeg 3 " + hexOf(readFile(cover)) + "\ntitle=Large\n");
+        // Our own reader finds it again, as the next conversion would.
+        if (to == "wma") {
+            const CommandResult listed =
+                run(cliCommand(home, {"list", "--json", (out / "Large.wma").string()}));
+            EXPECT_NE(listed.out.find("\"picture\": {\"mime\": \"image/jpeg\", \"size\": " +
+                                      std::to_string(fs::file_size(cover)) + "}"),
+                      std::string::npos)
+                << listed.out;
+        }
+    }
+}

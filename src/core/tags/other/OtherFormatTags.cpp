@@ -32,19 +32,26 @@ std::string bytesOf(const TagLib::ByteVector& data) {
     return std::string(data.data(), data.size());
 }
 
-// Every value of a property, joined; empty when the file has none.
-std::string joined(const TagLib::PropertyMap& properties, const char* key) {
+// Every value of a property, joined; empty when the file has none. Several
+// values are also kept apart in several.
+std::string joined(const TagLib::PropertyMap& properties, const char* key,
+                   SeveralValues* several = nullptr) {
     const auto found = properties.find(key);
     if (found == properties.end()) {
         return {};
     }
+    std::vector<std::string> values;
     std::string out;
     for (const TagLib::String& value : found->second) {
-        const std::string text = trimmedTagText(utf8(value));
+        std::string text = trimmedTagText(utf8(value));
         if (text.empty()) {
             continue;
         }
         out += (out.empty() ? "" : "; ") + text;
+        values.push_back(std::move(text));
+    }
+    if (several != nullptr && values.size() > 1) {
+        (*several)[key] = std::move(values);
     }
     return out;
 }
@@ -176,18 +183,18 @@ std::optional<TagFields> OtherFormatTags::read(const std::filesystem::path& path
     }
     const TagLib::PropertyMap properties = ref.file()->properties();
     TagFields tags;
-    tags.title = joined(properties, "TITLE");
-    tags.artist = joined(properties, "ARTIST");
-    tags.album = joined(properties, "ALBUM");
+    tags.title = joined(properties, "TITLE", &tags.several);
+    tags.artist = joined(properties, "ARTIST", &tags.several);
+    tags.album = joined(properties, "ALBUM", &tags.several);
     tags.year = joined(properties, "DATE");
-    tags.comment = joined(properties, "COMMENT");
-    tags.genre = joined(properties, "GENRE");
+    tags.comment = joined(properties, "COMMENT", &tags.several);
+    tags.genre = joined(properties, "GENRE", &tags.several);
     numberAndTotal(properties, "TRACKNUMBER", {"TRACKTOTAL", "TOTALTRACKS"}, tags.track,
                    tags.trackTotal);
     numberAndTotal(properties, "DISCNUMBER", {"DISCTOTAL", "TOTALDISCS"}, tags.disc,
                    tags.discTotal);
-    tags.albumArtist = joined(properties, "ALBUMARTIST");
-    tags.composer = joined(properties, "COMPOSER");
+    tags.albumArtist = joined(properties, "ALBUMARTIST", &tags.several);
+    tags.composer = joined(properties, "COMPOSER", &tags.several);
     tags.picture = pictureOf(ref.file());
     return tags;
 }

@@ -29,6 +29,14 @@ bool isNameCharacter(char c) {
     return byte >= 0x20 && byte <= 0x7D && byte != '=';
 }
 
+std::string upperAscii(std::string_view view) {
+    std::string text(view);
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
+    return text;
+}
+
 std::string lowerAscii(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](char c) {
         return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -90,6 +98,18 @@ void readMoreTags(const TStrComments& comments, MoreTags& more) {
 void addComment(vorbis_comment& block, std::string_view name, std::string_view value) {
     const std::string comment = std::string(name) + "=" + text::sanitizeUtf8(value);
     vorbis_comment_add(&block, comment.c_str());
+}
+
+// One comment, or one a value when the field holds several.
+void addComments(vorbis_comment& block, std::string_view name, const std::string& value,
+                 const std::vector<std::string>* several) {
+    if (several == nullptr) {
+        addComment(block, name, value);
+        return;
+    }
+    for (const std::string& one : *several) {
+        addComment(block, name, one);
+    }
 }
 
 // The source as the editor reads it. A read error ends the input like its end
@@ -179,13 +199,14 @@ void writeOggTag(TagSource& file, TagSink& out, const OGGTag& tag) {
     for (const WrittenField& written : kWrittenFields) {
         const std::string& value = tag.*written.field;
         if (!value.empty()) {
-            const std::string comment = std::string(written.key) + text::sanitizeUtf8(value);
-            vorbis_comment_add(&block, comment.c_str());
+            const std::string_view name = written.key.substr(0, written.key.size() - 1);
+            addComments(block, name, value, severalFor(tag.More.Several, upperAscii(name), value));
         }
     }
     for (const auto& [name, field] : kOggMoreFields) {
-        if (!(tag.More.*field).empty()) {
-            addComment(block, name, tag.More.*field);
+        const std::string& value = tag.More.*field;
+        if (!value.empty()) {
+            addComments(block, name, value, severalFor(tag.More.Several, std::string(name), value));
         }
     }
     if (tag.More.Picture) {

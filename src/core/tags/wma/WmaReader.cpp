@@ -25,6 +25,8 @@ public:
                 ExtendedContentDescription more =
                     parseExtendedContentDescription(readBody(file, object));
                 extended_.insert(extended_.end(), more.descriptors.begin(), more.descriptors.end());
+            } else if (object.id == kHeaderExtension) {
+                readLibrary(parseHeaderExtension(readBody(file, object)));
             }
         }
     }
@@ -57,11 +59,17 @@ public:
         found.DiscTotal = std::move(total);
         found.AlbumArtist = trimmedTagText(text(kAlbumArtist));
         found.Composer = trimmedTagText(text(kComposer));
+        std::vector<const std::string*> values;
         for (const Descriptor& descriptor : extended_) {
-            if (descriptor.type != kBytes || !sameName(descriptor.name, kPicture)) {
-                continue;
+            if (descriptor.type == kBytes && sameName(descriptor.name, kPicture)) {
+                values.push_back(&descriptor.value);
             }
-            if (auto picture = parsePicture(descriptor.value)) {
+        }
+        for (const std::string& value : libraryPictures_) {
+            values.push_back(&value);
+        }
+        for (const std::string* value : values) {
+            if (auto picture = parsePicture(*value)) {
                 const bool front = picture->second == kFrontCover;
                 if (front || !found.Picture) {
                     found.Picture = std::move(picture->first);
@@ -75,6 +83,22 @@ public:
     }
 
 private:
+    // Pictures too large for an attribute stand in the metadata library.
+    void readLibrary(const HeaderExtension& extension) {
+        for (const std::string& object : extension.objects) {
+            if (!isGuid(object, kMetadataLibrary)) {
+                continue;
+            }
+            const MetadataLibrary library =
+                parseMetadataLibrary(std::string_view(object).substr(kObjectHeaderSize));
+            for (const LibraryRecord& record : library.records) {
+                if (record.type == kBytes && sameName(record.name, kPicture)) {
+                    libraryPictures_.push_back(record.value);
+                }
+            }
+        }
+    }
+
     const Descriptor* find(std::string_view name) const {
         for (const Descriptor& descriptor : extended_) {
             if (sameName(descriptor.name, name)) {
@@ -87,6 +111,7 @@ private:
     ContentDescription description_;
     bool hasDescription_ = false;
     std::vector<Descriptor> extended_;
+    std::vector<std::string> libraryPictures_;
 };
 
 }  // namespace

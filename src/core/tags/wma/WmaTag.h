@@ -83,7 +83,7 @@ bool WriteWmaTag(int sourceFd, int targetFd, const std::filesystem::path& shownN
 // The same, also writing the fields of more that hold something (WM/PartOfSet,
 // WM/AlbumArtist, WM/Composer, WM/Picture) in place of any the file had, and
 // the track number only when it is not 0. A picture too large for an
-// attribute raises FileError.
+// attribute goes into the metadata library of the header extension.
 bool WriteWmaTag(int sourceFd, int targetFd, const std::filesystem::path& shownName,
                  WMATagRecord record, const MoreTags& more);
 

@@ -52,6 +52,41 @@ bool isNamed(const Descriptor& descriptor, const auto& names) {
                        [&](std::string_view name) { return sameName(descriptor.name, name); });
 }
 
+bool fitsAttribute(const TagPicture& picture) {
+    return renderPicture(picture).size() <= kMaxAttributeBytes;
+}
+
+// The metadata library takes a picture too large for an attribute, in place
+// of any picture it held.
+void placeLargePicture(HeaderExtension& extension, const MoreTags& more) {
+    const bool large = more.Picture && !fitsAttribute(*more.Picture);
+    bool placed = false;
+    for (std::string& object : extension.objects) {
+        if (!isGuid(object, kMetadataLibrary)) {
+            continue;
+        }
+        MetadataLibrary library =
+            parseMetadataLibrary(std::string_view(object).substr(kObjectHeaderSize));
+        if (!library.complete) {
+            continue;
+        }
+        std::erase_if(library.records,
+                      [](const LibraryRecord& record) { return sameName(record.name, kPicture); });
+        if (large && !placed) {
+            library.records.push_back(
+                {0, 0, encodeString(kPicture), kBytes, renderPicture(*more.Picture)});
+            placed = true;
+        }
+        object = renderMetadataLibrary(library);
+    }
+    if (large && !placed) {
+        MetadataLibrary library;
+        library.records.push_back(
+            {0, 0, encodeString(kPicture), kBytes, renderPicture(*more.Picture)});
+        extension.objects.push_back(renderMetadataLibrary(library));
+    }
+}
+
 void addMoreAttributes(ExtendedContentDescription& extended, const MoreTags& more) {
     if (!more.Disc.empty()) {
         const std::string part =
@@ -64,7 +99,8 @@ void addMoreAttributes(ExtendedContentDescription& extended, const MoreTags& mor
     if (!more.Composer.empty()) {
         extended.descriptors.push_back(stringDescriptor(kComposer, more.Composer));
     }
-    if (more.Picture) {
+    // A larger picture goes into the metadata library.
+    if (more.Picture && fitsAttribute(*more.Picture)) {
         extended.descriptors.push_back(
             {encodeString(kPicture), kBytes, renderPicture(*more.Picture)});
     }
@@ -138,6 +174,7 @@ std::optional<std::vector<Piece>> newHeaderObjects(TagSource& source, const Head
     std::vector<Piece> pieces;
     bool haveDescription = false;
     bool haveExtended = false;
+    bool haveExtension = false;
     for (const ObjectRef& object : layout.objects) {
         if (object.id == kContentDescription) {
             // A second one could only contradict the first.
@@ -162,6 +199,14 @@ std::optional<std::vector<Piece>> newHeaderObjects(TagSource& source, const Head
             }
             pieces.push_back({renderExtendedContentDescription(extended)});
             haveExtended = true;
+        } else if (object.id == kHeaderExtension && more != nullptr && !haveExtension) {
+            HeaderExtension extension = parseHeaderExtension(readBody(source, object));
+            if (!extension.complete) {
+                return std::nullopt;
+            }
+            placeLargePicture(extension, *more);
+            pieces.push_back({renderHeaderExtension(extension)});
+            haveExtension = true;
         } else if (object.id == kFileProperties) {
             if (object.size < static_cast<std::int64_t>(kFileSizeOffset + 8)) {
                 return std::nullopt;
@@ -178,6 +223,13 @@ std::optional<std::vector<Piece>> newHeaderObjects(TagSource& source, const Head
         ExtendedContentDescription extended;
         replaceAttributes(extended, &tag, more);
         pieces.push_back({renderExtendedContentDescription(extended)});
+    }
+    if (!haveExtension && more != nullptr && more->Picture && !fitsAttribute(*more->Picture)) {
+        HeaderExtension extension;
+        extension.reserved.assign(kHeaderExtensionReserved.begin(), kHeaderExtensionReserved.end());
+        extension.reserved += std::string("\x06\x00", 2);
+        placeLargePicture(extension, *more);
+        pieces.push_back({renderHeaderExtension(extension)});
     }
     return pieces;
 }
@@ -235,11 +287,6 @@ void writeTagged(TagSource& source, TagSink& out, const std::string& header,
 
 bool writeWmaTag(TagSource& source, TagSink& out, const WMATagRecord& record,
                  const MoreTags* more) {
-    if (more != nullptr && more->Picture &&
-        renderPicture(*more->Picture).size() > kMaxAttributeBytes) {
-        throw FileError(describe("Cannot write", source.path(),
-                                 "the picture is too large for a Windows Media attribute"));
-    }
     std::int64_t audioStart = 0;
     const std::optional<std::string> header = renderWmaHeader(source, record, more, audioStart);
     if (!header) {
