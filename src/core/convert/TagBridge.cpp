@@ -248,7 +248,7 @@ void writeOutputTags(int sourceFd, int targetFd, const std::string& shownName,
         tag.Comment = info.Comment;
         tag.More = moreTagsOf(info, std::move(picture));
         tag.More.TrackTotal.clear();  // in TRCK with the track
-        WriteId3Tag(sourceFd, targetFd, shownName, tag);
+        WriteId3Tag(sourceFd, targetFd, shownName, tag, true);
     } else if (ext == ".ogg") {
         OGGTag tag;
         tag.Title = info.Title;

@@ -105,9 +105,12 @@ void makeOwnerWritable(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string renderId3Tag(const ID3StructV2& tag) {
+std::string renderId3Tag(const ID3StructV2& tag, bool omitEmpty) {
     std::string frames;
     for (std::size_t i = 0; i < kId3FrameIds.size(); ++i) {
+        if (omitEmpty && (tag.*kId3Fields[i]).empty()) {
+            continue;
+        }
         appendFrame(frames, kId3FrameIds[i], frameData(kId3FrameIds[i], tag.*kId3Fields[i]));
     }
     // The other fields only when they hold something.
@@ -143,9 +146,9 @@ std::int64_t leadingId3Size(TagSource& file) {
     return offset;
 }
 
-void writeId3Tag(TagSource& source, TagSink& out, const ID3StructV2& tag) {
+void writeId3Tag(TagSource& source, TagSink& out, const ID3StructV2& tag, bool omitEmpty) {
     const std::int64_t audioStart = leadingId3Size(source);
-    const std::string header = renderId3Tag(tag);
+    const std::string header = renderId3Tag(tag, omitEmpty);
     out.write(header.data(), header.size());
 
     source.seek(audioStart);
@@ -163,10 +166,10 @@ void writeId3Tag(TagSource& source, TagSink& out, const ID3StructV2& tag) {
 }
 
 void WriteId3Tag(int sourceFd, int targetFd, const std::filesystem::path& shownName,
-                 ID3StructV2 tag) {
+                 ID3StructV2 tag, bool omitEmpty) {
     TagSource source = TagSource::onDescriptor(sourceFd, shownName);
     DescriptorSink out(targetFd, shownName);
-    writeId3Tag(source, out, tag);
+    writeId3Tag(source, out, tag, omitEmpty);
 }
 
 void WriteId3Tag(const std::filesystem::path& path, ID3StructV2 tag) {

@@ -125,6 +125,13 @@ TEST(Id3Render, EmptyFieldsBeyondTheSevenAreNotWritten) {
     ID3StructV2 record;
     record.More.DiscTotal = "2";  // a total without its number says nothing
     EXPECT_EQ(renderId3Tag(record), renderId3Tag(ID3StructV2{}));
+    // An output leaves out the empty ones of the seven too.
+    record.Title = "A";
+    EXPECT_EQ(renderId3Tag(record, true),
+              "ID3\x03\x00\x00\x00\x00\x00\x16"
+              "TIT2\x00\x00\x00\x02\x00\x00\x00"
+              "A"s +
+                  std::string(10, '\0'));
 }
 
 TEST(Id3Parse, PicturesInEachVersionAndTheFrontCoverWins) {
