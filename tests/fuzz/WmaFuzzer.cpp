@@ -1,20 +1,51 @@
 // Feeds arbitrary bytes to both WMA attribute readers; where the ASF header
 // can be rewritten, checks that the writer stores what was read so that it
-// reads back unchanged, with everything after the header kept. Works on bytes
-// in memory: no file is written.
+// reads back unchanged, with everything after the header kept, both for the
+// record alone and with the fields beyond it (part of set, album artist,
+// composer, the picture in an attribute or in the metadata library). Works on
+// bytes in memory: no file is written.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/Error.h"
 #include "tags/wma/WmaTag.h"
 
+namespace {
+
+// The fields beyond the record, written as read, read back the same.
+void checkMoreRoundTrip(std::string_view input) {
+    varnel::TagSource source = varnel::TagSource::inMemory(input, "fuzz.wma");
+    varnel::MoreTags more;
+    const std::optional<varnel::WMATagRecord> first = varnel::readAsfAttributes(source, &more);
+    if (!first) {
+        return;
+    }
+    varnel::StringSink out;
+    try {
+        if (!varnel::writeWmaTag(source, out, *first, &more)) {
+            return;
+        }
+    } catch (const varnel::Error&) {
+        return;
+    }
+    varnel::TagSource written = varnel::TagSource::inMemory(out.bytes, "fuzz.wma");
+    varnel::MoreTags again;
+    if (!varnel::readAsfAttributes(written, &again) || again != more) {
+        std::abort();
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     varnel::TagSource source = varnel::TagSource::inMemory(input, "fuzz.wma");
     varnel::parseWmaHeader(source);
+    checkMoreRoundTrip(std::string_view(reinterpret_cast<const char*>(data), size));
     const std::optional<varnel::WMATagRecord> first = varnel::readAsfAttributes(source);
     if (!first) {
         return 0;

@@ -39,6 +39,15 @@ std::string jsonString(const std::string& text) {
     return out + "\"";
 }
 
+// What the row's picture is, never its bytes.
+std::string pictureJson(const std::optional<CoverPicture>& picture) {
+    if (!picture) {
+        return "null";
+    }
+    return "{\"mime\": " + jsonString(picture->Mime) +
+           ", \"size\": " + std::to_string(picture->Size) + "}";
+}
+
 }  // namespace
 
 int runList(const CommonOptions& common, const ListOptions& options) {
@@ -84,7 +93,14 @@ int runList(const CommonOptions& common, const ListOptions& options) {
                       << ", \"album\": " << jsonString(info.Album)
                       << ", \"year\": " << jsonString(info.Year)
                       << ", \"comment\": " << jsonString(info.Comment)
-                      << ", \"genre\": " << jsonString(info.Genre) << "}";
+                      << ", \"genre\": " << jsonString(info.Genre)
+                      << ", \"track\": " << jsonString(info.Track)
+                      << ", \"trackTotal\": " << jsonString(info.TrackTotal)
+                      << ", \"disc\": " << jsonString(info.Disc)
+                      << ", \"discTotal\": " << jsonString(info.DiscTotal)
+                      << ", \"albumArtist\": " << jsonString(info.AlbumArtist)
+                      << ", \"composer\": " << jsonString(info.Composer)
+                      << ", \"picture\": " << pictureJson(info.Picture) << "}";
         }
         std::cout << (jobs.count() ? "\n]\n" : "]\n");
     } else {

@@ -15,11 +15,15 @@ ConversionSession::ConversionSession(std::unique_ptr<SettingsStore> settings, Ca
           .reader = &components_.reader,
           .videoDuration =
               [this](const std::string& path) { return components_.videoEdit.GetDuration(path); },
-          .readTags = &readListTags,
+          .readTags =
+              [this](const std::string& path) {
+                  return readListTags(path, settings_->read(keys::kCoverFiles));
+              },
           .inform = callbacks_.inform,
           // Until the batch has returned: rows still ending after a Stop report by row number.
           .converting = [this] { return converter_.running(); },
           .pump = [this] { pump(); },
+          .warn = callbacks_.warn,
       }),
       converter_(batchServices()) {
     settings_->setWarningSink(callbacks_.warn);

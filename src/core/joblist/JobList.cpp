@@ -139,10 +139,7 @@ bool JobList::addByAudioProbe(const std::string& path) {
     }
     const int index = append(fs::path(path).filename().string());
     return probeRow(index, path, [&] {
-        const std::string ext = lowerExtension(path);
-        if (isTaggedExtension(ext) && services_.readTags) {
-            takeTags(index, services_.readTags(path));
-        }
+        applyTags(index, path);
         const std::int64_t duration = measureAudio(path);
         if (duration <= 0) {
             // A header that promises sound the file was cut before.
@@ -170,7 +167,11 @@ bool JobList::probeRow(int index, const std::string& path, const std::function<v
     return false;
 }
 
-void JobList::takeTags(int index, const ListTags& tags) {
+void JobList::applyTags(int index, const std::string& path) {
+    if (!hasReadableTags(lowerExtension(path)) || !services_.readTags) {
+        return;
+    }
+    ListTags tags = services_.readTags(path);
     AudioFileinfo& info = infos_[static_cast<std::size_t>(index)];
     info.Title = trimBlanksAndControls(tags.title);
     const std::string caption = captionForTitle(info.Title);
@@ -183,6 +184,19 @@ void JobList::takeTags(int index, const ListTags& tags) {
     info.Year = tags.year;
     info.Comment = tags.comment;
     info.Genre = tags.genre;
+    info.Track = tags.track;
+    info.TrackTotal = tags.trackTotal;
+    info.Disc = tags.disc;
+    info.DiscTotal = tags.discTotal;
+    info.AlbumArtist = tags.albumArtist;
+    info.Composer = tags.composer;
+    info.Picture = std::move(tags.picture);
+    info.Several = std::move(tags.several);
+    if (services_.warn) {
+        for (const std::string& warning : tags.warnings) {
+            services_.warn(warning);
+        }
+    }
 }
 
 std::int64_t JobList::measureAudio(const std::string& path) {
@@ -229,6 +243,7 @@ void JobList::addByVideoProbe(const std::string& path) {
     }
     const int index = append(fs::path(path).filename().string());
     probeRow(index, path, [&] {
+        applyTags(index, path);
         const double seconds = services_.videoDuration ? services_.videoDuration(path) : 0.0;
         // Halves go to the even neighbour.
         const auto rounded = static_cast<std::int32_t>(std::nearbyint(seconds));

@@ -7,6 +7,7 @@
 
 #include "base/Pump.h"
 #include "joblist/AudioFileinfo.h"
+#include "tags/TagPicture.h"
 
 namespace varnel {
 
@@ -23,14 +24,11 @@ struct JobRow {
     bool operator==(const JobRow&) const = default;
 };
 
-// The tag texts the job list takes from a file; empty when absent.
-struct ListTags {
-    std::string title;
-    std::string artist;
-    std::string album;
-    std::string year;
-    std::string comment;
-    std::string genre;
+// The tags the job list takes from a file; empty when absent. The picture is
+// described, not held.
+struct ListTags : TagTexts {
+    std::optional<CoverPicture> picture{};
+    std::vector<std::string> warnings{};  // for the user: what of the tags was left out, and why
 };
 
 // Told about every change, so that a view can follow the list.
@@ -50,6 +48,7 @@ struct JobListServices {
     std::function<void(const std::string&)> inform;           // an information box
     std::function<bool()> converting;                         // a batch is running
     Pump pump;
+    std::function<void(const std::string&)> warn{};  // a file was added, but not all of its tags
 };
 
 // The rows of one batch, each paired with its AudioFileinfo record at all times.
@@ -90,6 +89,8 @@ public:
 
 private:
     int append(const std::string& caption);
+    // Puts a file's tags into a row's record, and its title into the caption.
+    void applyTags(int index, const std::string& path);
     void removeAt(int index);
     // Fills in a measured row: path, time, size and "Unconvert".
     void fillRow(int index, const std::string& path, std::int32_t milliseconds,
@@ -98,7 +99,6 @@ private:
     // Runs the probe that fills the new row at index; when it raises, the row
     // goes and the user is told, naming the file and the cause. False then.
     bool probeRow(int index, const std::string& path, const std::function<void()>& probe);
-    void takeTags(int index, const ListTags& tags);
     // The playing time in milliseconds; the reader is left closed.
     std::int64_t measureAudio(const std::string& path);
     // Why a file cannot be read at all (missing, not a regular file, no

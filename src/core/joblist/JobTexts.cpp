@@ -94,4 +94,11 @@ bool isTaggedExtension(std::string_view ext) {
     return contains(set, ext);
 }
 
+bool hasReadableTags(std::string_view ext) {
+    static constexpr std::array<std::string_view, 13> set = {
+        ".flac", ".opus", ".oga",  ".m4a", ".m4b", ".mp4", ".aac",
+        ".aiff", ".aif",  ".aifc", ".wv",  ".ape", ".mpc"};
+    return isTaggedExtension(ext) || contains(set, ext);
+}
+
 }  // namespace varnel

@@ -44,7 +44,10 @@ std::string sizeText(std::uintmax_t bytes);
 bool isAudioExtension(std::string_view lowerExt);
 // Files that Add Folder picks up.
 bool isFolderExtension(std::string_view lowerExt);
-// Files whose tags are read when they are added.
+// Outputs that get tags, and sources whose tags our own readers read.
 bool isTaggedExtension(std::string_view lowerExt);
+// Files whose tags are read when they are added: those above and the other
+// tagged audio containers (FLAC, Opus, MP4, AIFF, WavPack, APE).
+bool hasReadableTags(std::string_view lowerExt);
 
 }  // namespace varnel

@@ -114,6 +114,10 @@ inline constexpr IntegerKey kRmCodec{"Rm", "format", 0, 0, INT_MAX};
 inline constexpr int kMaxJobs = 64;
 inline constexpr IntegerKey kJobs{"Main", "Jobs", 0, 0, kMaxJobs};
 
+// A source without a picture of its own takes cover.jpg, folder.jpg or
+// front.jpg (or .png) from its folder.
+inline constexpr BoolKey kCoverFiles{"Main", "CoverFiles", false};
+
 // The keys that start-up reads and close writes; the dialog leaves them alone.
 // clang-format off
 inline constexpr std::array<AnyKey, 5> kMainWindowKeys = {
@@ -121,7 +125,7 @@ inline constexpr std::array<AnyKey, 5> kMainWindowKeys = {
 };
 
 // The keys the settings dialog loads and saves, in the order it saves them.
-inline constexpr std::array<AnyKey, 41> kDialogKeys = {
+inline constexpr std::array<AnyKey, 42> kDialogKeys = {
     &kRmCodec,
     &kMp3Bitrate, &kMp3Channel, &kMp3Frequency, &kMp3Quality,
     &kVbrCodingMethod, &kVbrBitrate, &kVbrQuality, &kVbrHeader, &kVbrEnforceMinBitrate,
@@ -134,7 +138,7 @@ inline constexpr std::array<AnyKey, 41> kDialogKeys = {
     &kWmaProfile,
     &kOggChannel, &kOggFrequency, &kOggBitrate, &kOggMaxBitrate, &kOggMinBitrate, &kOggQuality,
     &kOggVbr, &kOggQualityMode,
-    &kJobs,
+    &kJobs, &kCoverFiles,
 };
 // clang-format on
 

@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "tags/TagPicture.h"
 
 namespace varnel {
 
@@ -17,7 +20,9 @@ std::string trimmedTagText(std::string_view text);
 struct TagInfo {
     std::array<unsigned char, 10> Header{};  // the first ten bytes of the file
     std::int64_t FileSize = 0;
-    std::array<std::string, 7> Frames;  // UTF-8 texts in the order of the frame table
+    std::array<std::string, 7> Frames;      // UTF-8 texts in the order of the frame table
+    std::array<std::string, 3> MoreFrames;  // UTF-8 texts of TPOS, TPE2 and TCOM
+    std::optional<TagPicture> Picture;      // the front cover, else the first picture
 };
 
 // The bytes a tag reader or writer works on: a file opened by path, a

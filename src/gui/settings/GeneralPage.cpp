@@ -34,6 +34,11 @@ GeneralPage::GeneralPage(QWidget* parent) : SettingsPage("gb_cdgeneral", "Set Ge
     batchGrid->addWidget(jobsLabel, 0, 0);
     batchGrid->addWidget(jobs_, 0, 1);
     batchGrid->setColumnStretch(2, 1);
+    coverFiles_ = makeCheck("cb_coverfiles", "Cover picture from the folder", batch);
+    coverFiles_->setToolTip(
+        "A file without a picture of its own takes cover.jpg, folder.jpg or "
+        "front.jpg (or .png) from its folder");
+    batchGrid->addWidget(coverFiles_, 1, 0, 1, 3);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
@@ -44,6 +49,7 @@ GeneralPage::GeneralPage(QWidget* parent) : SettingsPage("gb_cdgeneral", "Set Ge
 void GeneralPage::load(const SettingsStore& settings, const FadeSettings& fades) {
     const int jobs = settings.readInRange(keys::kJobs);
     jobs_->setValue(jobs > 0 ? jobs : processorCount());
+    coverFiles_->setChecked(settings.read(keys::kCoverFiles));
     fadeIn_->setChecked(fades.fadeIn);
     fadeOut_->setChecked(fades.fadeOut);
     setListIndex(fadeInTime_, fades.fadeInSeconds - 1);
@@ -52,6 +58,7 @@ void GeneralPage::load(const SettingsStore& settings, const FadeSettings& fades)
 
 void GeneralPage::save(SettingsBatch& batch, FadeSettings& fades) const {
     batch.write(keys::kJobs, jobs_->value());
+    batch.write(keys::kCoverFiles, coverFiles_->isChecked());
     fades.fadeIn = fadeIn_->isChecked();
     fades.fadeOut = fadeOut_->isChecked();
     // A list without a selection gives 0 seconds.
@@ -65,6 +72,7 @@ void GeneralPage::setDefaults() {
     fadeInTime_->setCurrentIndex(17);
     fadeOutTime_->setCurrentIndex(18);
     jobs_->setValue(processorCount());
+    coverFiles_->setChecked(keys::kCoverFiles.defaultValue);
 }
 
 }  // namespace varnel::gui

@@ -27,6 +27,7 @@ private:
     QCheckBox* fadeOut_;
     QComboBox* fadeOutTime_;
     QSpinBox* jobs_;
+    QCheckBox* coverFiles_;
 };
 
 class Mp3GeneralPage : public SettingsPage {

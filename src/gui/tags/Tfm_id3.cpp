@@ -1,11 +1,15 @@
 #include "tags/Tfm_id3.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -14,11 +18,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "convert/TagBridge.h"
+#include "dialogs/UserDialogs.h"
 #include "dialogs/WindowPlacement.h"
 #include "joblist/JobList.h"
 #include "joblist/JobTexts.h"
 #include "skinfile/TSkin.h"
 #include "tags/GenreNames.h"
+#include "tags/TagPicture.h"
 
 namespace varnel::gui {
 namespace {
@@ -37,6 +44,12 @@ QString textOf(QWidget* box) {
 QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+QString numberAndTotal(const std::string& number, const std::string& total) {
+    return fromUtf8(total.empty() ? number : number + "/" + total);
+}
+
+constexpr int kThumbnail = 64;
 
 }  // namespace
 
@@ -91,17 +104,29 @@ Tfm_id3::Tfm_id3(JobList& jobs, QWidget* parent) : QDialog(parent), jobs_(jobs) 
     comment_->setTabChangesFocus(true);
     comment_->setFixedHeight(comment_->fontMetrics().lineSpacing() * 2 + 10);
 
+    albumArtist_ = new QLineEdit(this);
+    albumArtist_->setObjectName("edt_albumartist");
+    track_ = new QLineEdit(this);
+    track_->setObjectName("edt_track");
+    track_->setPlaceholderText("3/12");
+    disc_ = new QLineEdit(this);
+    disc_->setObjectName("edt_disc");
+    disc_->setPlaceholderText("1/2");
+
     auto* group = new QGroupBox(this);
     auto* grid = new QGridLayout(group);
     struct Row {
         QWidget* box;
         const char* label;
         const char* button;
-        Field field;
+        Field field;  // stored by "All"; none for the track, which no two rows share
     };
     const Row rows[] = {{title_, "Title:", "Button1", &AudioFileinfo::Title},
                         {artist_, "Artist: ", "Button2", &AudioFileinfo::Artist},
                         {album_, "Album: ", "Button3", &AudioFileinfo::Album},
+                        {albumArtist_, "Album Artist:", "Button8", &AudioFileinfo::AlbumArtist},
+                        {track_, "Track:", nullptr, nullptr},
+                        {disc_, "Disc:", "Button9", &AudioFileinfo::Disc},
                         {year_, "Year: ", "Button4", &AudioFileinfo::Year},
                         {genre_, "Genre:", "Button5", &AudioFileinfo::Genre},
                         {comment_, "Comment: ", "Button6", &AudioFileinfo::Comment}};
@@ -112,17 +137,51 @@ Tfm_id3::Tfm_id3(JobList& jobs, QWidget* parent) : QDialog(parent), jobs_(jobs) 
         // loaded its skin, and in the dialog's own font before that.
         auto* label = new TSkinLabel(group);
         label->setCaption(row.label);
+        const Qt::Alignment top = row.box == comment_ ? Qt::AlignTop : Qt::Alignment();
+        grid->addWidget(label, i, 0, top | Qt::AlignLeft);
+        grid->addWidget(row.box, i, 1);
+        if (row.button == nullptr) {
+            continue;
+        }
         auto* all = new QPushButton("All", group);
         all->setObjectName(row.button);
         all->setFixedWidth(40);
         all->setAutoDefault(false);
-        const Qt::Alignment top = row.box == comment_ ? Qt::AlignTop : Qt::Alignment();
-        grid->addWidget(label, i, 0, top | Qt::AlignLeft);
-        grid->addWidget(row.box, i, 1);
         grid->addWidget(all, i, 2, top);
+        if (row.box == disc_) {
+            connect(all, &QPushButton::clicked, this, [this] {
+                const auto [disc, total] = splitNumberAndTotal(disc_->text().toStdString());
+                storeInAll(&AudioFileinfo::Disc, QString::fromStdString(disc));
+                storeInAll(&AudioFileinfo::DiscTotal, QString::fromStdString(total));
+            });
+            continue;
+        }
         connect(all, &QPushButton::clicked, this,
                 [this, box = row.box, field = row.field] { storeInAll(field, textOf(box)); });
     }
+
+    // The cover picture, beside the texts.
+    picture_ = new QLabel("No picture", group);
+    picture_->setObjectName("img_cover");
+    picture_->setFixedSize(kThumbnail, kThumbnail);
+    picture_->setAlignment(Qt::AlignCenter);
+    picture_->setWordWrap(true);
+    picture_->setFrameShape(QFrame::StyledPanel);
+    auto* replace = new QPushButton("Replace…", group);
+    replace->setObjectName("btn_cover_replace");
+    auto* remove = new QPushButton("Remove", group);
+    remove->setObjectName("btn_cover_remove");
+    for (QPushButton* button : {replace, remove}) {
+        button->setAutoDefault(false);
+    }
+    connect(replace, &QPushButton::clicked, this, &Tfm_id3::replacePicture);
+    connect(remove, &QPushButton::clicked, this, &Tfm_id3::removePicture);
+    auto* cover = new QVBoxLayout;
+    cover->addWidget(picture_, 0, Qt::AlignHCenter);
+    cover->addWidget(replace);
+    cover->addWidget(remove);
+    cover->addStretch();
+    grid->addLayout(cover, 0, 3, line, 1);
 
     // Every change goes into the selected row's record at once.
     connect(title_, &QLineEdit::textChanged, this,
@@ -137,6 +196,14 @@ Tfm_id3::Tfm_id3(JobList& jobs, QWidget* parent) : QDialog(parent), jobs_(jobs) 
             [this](const QString& text) { store(&AudioFileinfo::Genre, text); });
     connect(comment_, &QPlainTextEdit::textChanged, this,
             [this] { store(&AudioFileinfo::Comment, comment_->toPlainText()); });
+    connect(albumArtist_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { store(&AudioFileinfo::AlbumArtist, text); });
+    connect(track_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        storeNumber(&AudioFileinfo::Track, &AudioFileinfo::TrackTotal, text);
+    });
+    connect(disc_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        storeNumber(&AudioFileinfo::Disc, &AudioFileinfo::DiscTotal, text);
+    });
     connect(title_, &QLineEdit::editingFinished, this, &Tfm_id3::renameSelectedRow);
 
     auto* reset = new QPushButton("Reset", this);
@@ -237,9 +304,10 @@ void Tfm_id3::FormShow() {
 void Tfm_id3::loadBoxes(bool titleFromCaption) {
     const int row = selectedRow();
     if (row < 0 || row >= static_cast<int>(work_.size())) {
-        for (QLineEdit* box : {artist_, album_, title_}) {
+        for (QLineEdit* box : {artist_, album_, title_, albumArtist_, track_, disc_}) {
             box->clear();
         }
+        showPicture();
         comment_->clear();
         genre_->setEditText(QString());
         year_->clear();
@@ -257,6 +325,10 @@ void Tfm_id3::loadBoxes(bool titleFromCaption) {
     comment_->setPlainText(fromUtf8(record.Comment));
     genre_->setEditText(fromUtf8(record.Genre));
     year_->setText(fromUtf8(record.Year));
+    albumArtist_->setText(fromUtf8(record.AlbumArtist));
+    track_->setText(numberAndTotal(record.Track, record.TrackTotal));
+    disc_->setText(numberAndTotal(record.Disc, record.DiscTotal));
+    showPicture();
 }
 
 void Tfm_id3::lv_id3Click() {
@@ -283,6 +355,83 @@ void Tfm_id3::storeInAll(Field field, const QString& text) {
     for (int i = 0; i < rows; ++i) {
         work_[static_cast<std::size_t>(i)].*field = text.toStdString();
     }
+}
+
+void Tfm_id3::storeNumber(Field number, Field total, const QString& text) {
+    const auto [first, second] = splitNumberAndTotal(text.toStdString());
+    store(number, QString::fromStdString(first));
+    store(total, QString::fromStdString(second));
+}
+
+void Tfm_id3::showPicture() {
+    const int row = selectedRow();
+    picture_->setPixmap(QPixmap());
+    if (row < 0 || row >= static_cast<int>(work_.size()) ||
+        !work_[static_cast<std::size_t>(row)].Picture) {
+        picture_->setText("No picture");
+        return;
+    }
+    const CoverPicture& cover = *work_[static_cast<std::size_t>(row)].Picture;
+    QPixmap pixmap;
+    try {
+        // A picture from a file's tag is read again: the list keeps no bytes.
+        const std::string bytes =
+            cover.Bytes ? *cover.Bytes : loadCoverPicture(cover, cover.From).bytes;
+        pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                            static_cast<uint>(bytes.size()));
+    } catch (const std::exception&) {
+        // Shown as unreadable; the conversion names the cause.
+    }
+    if (pixmap.isNull()) {
+        picture_->setText(fromUtf8(cover.Mime));
+        return;
+    }
+    picture_->setPixmap(
+        pixmap.scaled(kThumbnail, kThumbnail, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void Tfm_id3::replacePicture() {
+    const int row = selectedRow();
+    if (row < 0 || row >= static_cast<int>(work_.size()) || dialogs_ == nullptr) {
+        return;
+    }
+    const QStringList files = dialogs_->openFiles(
+        this, "Cover Picture",
+        {"Pictures (*.jpg *.jpeg *.png *.gif *.bmp *.webp)", "All files (*)"}, QString());
+    if (files.isEmpty()) {
+        return;
+    }
+    const QString path = files.first();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        dialogs_->error(this, "Cannot open " + path + ": " + file.errorString());
+        return;
+    }
+    // One byte past the limit tells a picture that is too large.
+    const QByteArray read = file.read(kMaxPictureBytes + 1);
+    const std::string bytes(read.constData(), static_cast<std::size_t>(read.size()));
+    const std::string mime = imageTypeOf(bytes);
+    if (const auto problem = pictureProblem(mime.empty() ? "image/unknown" : mime,
+                                            static_cast<std::int64_t>(bytes.size()), bytes)) {
+        dialogs_->error(this, path + ": " + fromUtf8(*problem));
+        return;
+    }
+    work_[static_cast<std::size_t>(row)].Picture =
+        CoverPicture{.Mime = mime,
+                     .Description = {},
+                     .Size = static_cast<std::int64_t>(bytes.size()),
+                     .From = path.toStdString(),
+                     .FileIsPicture = true,
+                     .Bytes = std::make_shared<const std::string>(bytes)};
+    showPicture();
+}
+
+void Tfm_id3::removePicture() {
+    const int row = selectedRow();
+    if (row >= 0 && row < static_cast<int>(work_.size())) {
+        work_[static_cast<std::size_t>(row)].Picture.reset();
+    }
+    showPicture();
 }
 
 void Tfm_id3::renameSelectedRow() {

@@ -7,6 +7,7 @@
 #include "joblist/AudioFileinfo.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTableWidget;
@@ -17,13 +18,18 @@ class JobList;
 
 namespace varnel::gui {
 
-// The tag editor: the six tag texts of every job row, edited in a working copy
+class UserDialogs;
+
+// The tag editor: the tag texts and the cover picture of every job row, edited in a working copy
 // of the rows' records that only "Ok" copies back. Modal; the main window does
 // not open it while a batch runs, so the job list holds still under it.
 class Tfm_id3 : public QDialog {
     Q_OBJECT
 public:
     explicit Tfm_id3(JobList& jobs, QWidget* parent = nullptr);
+
+    // Where Replace… asks for a picture file and tells why one is refused.
+    void setDialogs(UserDialogs* dialogs) { dialogs_ = dialogs; }
 
     // Shows the editor over the main window and returns when it is closed.
     int showEditor();
@@ -49,6 +55,11 @@ private:
     void store(Field field, const QString& text);
     void storeInAll(Field field, const QString& text);
     void renameSelectedRow();
+    // A number and its total, typed as "3/12".
+    void storeNumber(Field number, Field total, const QString& text);
+    void showPicture();
+    void replacePicture();
+    void removePicture();
 
     JobList& jobs_;
     std::vector<AudioFileinfo> work_;
@@ -61,6 +72,11 @@ private:
     QLineEdit* year_;
     QComboBox* genre_;
     QPlainTextEdit* comment_;
+    QLineEdit* albumArtist_;
+    QLineEdit* track_;
+    QLineEdit* disc_;
+    QLabel* picture_;
+    UserDialogs* dialogs_ = nullptr;
 };
 
 }  // namespace varnel::gui

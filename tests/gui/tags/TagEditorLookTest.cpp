@@ -19,7 +19,9 @@ TEST(TagEditorLook, ListLabelsAndButtonsInPlace) {
     JobList jobs{JobListServices{}};
     gui::Tfm_id3 editor(jobs);
     editor.show();
-    EXPECT_EQ(editor.size(), QSize(422, 285));
+    // The track, disc, album artist and picture make it larger than the six texts did.
+    EXPECT_GE(editor.width(), 422);
+    EXPECT_GE(editor.height(), 285);
 
     auto* files = editor.findChild<QTableWidget*>("lv_id3");
     EXPECT_EQ(files->geometry(), QRect(0, 8, 149, 273));
@@ -50,11 +52,17 @@ TEST(TagEditorLook, ListLabelsAndButtonsInPlace) {
 
     // Each box has its skin label on its left, on the same line, in the
     // order of the boxes.
-    const std::pair<const char*, const char*> fields[] = {
-        {"edt_tatal", "Title:"}, {"edt_art", "Artist: "}, {"edt_alb", "Album: "},
-        {"edt_year", "Year: "},  {"edt_genre", "Genre:"}, {"edt_com", "Comment: "}};
+    const std::pair<const char*, const char*> fields[] = {{"edt_tatal", "Title:"},
+                                                          {"edt_art", "Artist: "},
+                                                          {"edt_alb", "Album: "},
+                                                          {"edt_year", "Year: "},
+                                                          {"edt_genre", "Genre:"},
+                                                          {"edt_com", "Comment: "},
+                                                          {"edt_albumartist", "Album Artist:"},
+                                                          {"edt_track", "Track:"},
+                                                          {"edt_disc", "Disc:"}};
     const QList<gui::TSkinLabel*> labels = editor.findChildren<gui::TSkinLabel*>();
-    ASSERT_EQ(labels.size(), 6);
+    ASSERT_EQ(labels.size(), 9);
     for (const auto& [name, caption] : fields) {
         SCOPED_TRACE(name);
         auto* box = editor.findChild<QWidget*>(name);

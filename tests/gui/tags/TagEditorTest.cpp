@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -7,6 +8,7 @@
 #include <QTest>
 
 #include "../../core/convert/ConvertFixture.h"
+#include "dialogs/UserDialogs.h"
 #include "joblist/JobTexts.h"
 #include "tags/Tfm_id3.h"
 
@@ -237,4 +239,104 @@ TEST(TagEditor, OpensOnTheMainWindowsCorner) {
         EXPECT_EQ(editor.frameGeometry().topLeft(), mainWindow.frameGeometry().topLeft());
         editor.close();
     }
+}
+
+namespace {
+
+// Answers Replace… with the files a test names, and keeps the errors shown.
+class PictureDialogs : public gui::UserDialogs {
+public:
+    QStringList answers;
+    std::vector<QString> errors;
+
+    void information(QWidget*, const QString&) override {}
+    void error(QWidget*, const QString& text) override { errors.push_back(text); }
+    bool confirm(QWidget*, const QString&) override { return true; }
+    QStringList openFiles(QWidget*, const QString&, const QStringList&, const QString&) override {
+        return answers.isEmpty() ? QStringList() : QStringList{answers.takeFirst()};
+    }
+};
+
+std::string hexOf(const std::string& bytes) {
+    std::string out;
+    for (const unsigned char c : bytes) {
+        out += "0123456789abcdef"[c >> 4];
+        out += "0123456789abcdef"[c & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
+// Track, disc and album artist are shown and edited; the picture is shown,
+// replaced by a file the user picks (a file that is no picture is refused)
+// and removed; the output takes it all.
+TEST(TagEditor, TrackDiscAlbumArtistAndThePicture) {
+    EditorFixture f;
+    PictureDialogs dialogs;
+    f.editor.setDialogs(&dialogs);
+    const fs::path cover = f.dir / "cover.png";
+    ASSERT_EQ(run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=s=16x16", "-frames:v",
+                   "1", cover.string()})
+                  .exitCode,
+              0);
+    const fs::path source = f.dir / "song.flac";
+    ffmpegTone(source, 1.0, {"-c:a", "flac"});
+    ASSERT_EQ(run({"/usr/bin/python3", VARNEL_SOURCE_DIR "/tests/support/tagged_file.py", "write",
+                   "flac", source.string(),
+                   R"({"title": "Song", "track": "3", "tracktotal": "12", "disc": "1",)"
+                   R"( "disctotal": "2", "albumartist": "Band"})",
+                   cover.string()})
+                  .exitCode,
+              0);
+    f.jobs().addFiles({source.string()});
+    f.addWavs(1);
+    ASSERT_EQ(f.jobs().count(), 2);
+
+    f.editor.show();
+    EXPECT_EQ(f.box("edt_track")->text(), "3/12");
+    EXPECT_EQ(f.box("edt_disc")->text(), "1/2");
+    EXPECT_EQ(f.box("edt_albumartist")->text(), "Band");
+    EXPECT_FALSE(f.get<QLabel>("img_cover")->pixmap().isNull());
+
+    f.type(f.box("edt_track"), "5/9");
+    f.click("Button9");  // the disc "All"
+    f.selectRow(1);
+    EXPECT_EQ(f.box("edt_disc")->text(), "1/2");
+    EXPECT_TRUE(f.get<QLabel>("img_cover")->pixmap().isNull());
+    const fs::path text = f.dir / "notes.png";
+    writeFile(text, "no picture here");
+    dialogs.answers = {QString::fromStdString(text.string()),
+                       QString::fromStdString(cover.string())};
+    f.click("btn_cover_replace");
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_TRUE(dialogs.errors[0].startsWith(QString::fromStdString(text.string())))
+        << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(f.get<QLabel>("img_cover")->pixmap().isNull());
+    f.click("btn_cover_replace");
+    EXPECT_FALSE(f.get<QLabel>("img_cover")->pixmap().isNull());
+    f.selectRow(0);
+    f.click("btn_cover_remove");
+    f.click("btn_ok");
+
+    EXPECT_EQ(f.jobs().info(0).Track, "5");
+    EXPECT_EQ(f.jobs().info(0).TrackTotal, "9");
+    EXPECT_FALSE(f.jobs().info(0).Picture);
+    EXPECT_EQ(f.jobs().info(1).Disc, "1");
+    EXPECT_EQ(f.jobs().info(1).DiscTotal, "2");
+    ASSERT_TRUE(f.jobs().info(1).Picture);
+
+    f.convertTo(0);
+    const CommandResult read =
+        run({"/usr/bin/python3", VARNEL_SOURCE_DIR "/tests/support/tagged_file.py", "read",
+             f.out("take0.mp3").string()});
+    EXPECT_NE(read.out.find("picture=image/png 3 " + hexOf(readFile(cover)) + "\n"),
+              std::string::npos)
+        << read.out;
+    EXPECT_NE(read.out.find("disc=1\ndisctotal=2\n"), std::string::npos) << read.out;
+    const CommandResult song =
+        run({"/usr/bin/python3", VARNEL_SOURCE_DIR "/tests/support/tagged_file.py", "read",
+             f.out("Song.mp3").string()});
+    EXPECT_EQ(song.out.find("picture="), std::string::npos) << song.out;
+    EXPECT_NE(song.out.find("track=5\ntracktotal=9\n"), std::string::npos) << song.out;
 }

@@ -17,16 +17,26 @@ constexpr std::size_t kFrameBuffer = 250;
 // ID3v2.2 names the same frames with three letters.
 constexpr std::array<std::string_view, 7> kV22FrameIds = {"TT2", "TP1", "TAL", "TRK",
                                                           "TYE", "TCO", "COM"};
+constexpr std::array<std::string_view, 3> kV22MoreFrameIds = {"TPA", "TP2", "TCM"};
 constexpr std::size_t kYearSlot = 4;
 constexpr std::size_t kCommentSlot = 6;
 
-std::optional<std::size_t> slotOf(std::string_view id, int version) {
-    const auto& ids = version == 2 ? kV22FrameIds : kId3FrameIds;
+template <std::size_t N>
+std::optional<std::size_t> indexOf(const std::array<std::string_view, N>& ids,
+                                   std::string_view id) {
     const auto it = std::find(ids.begin(), ids.end(), id);
     if (it == ids.end()) {
         return std::nullopt;
     }
     return static_cast<std::size_t>(it - ids.begin());
+}
+
+std::optional<std::size_t> slotOf(std::string_view id, int version) {
+    return indexOf(version == 2 ? kV22FrameIds : kId3FrameIds, id);
+}
+
+std::optional<std::size_t> moreSlotOf(std::string_view id, int version) {
+    return indexOf(version == 2 ? kV22MoreFrameIds : kMoreId3FrameIds, id);
 }
 
 std::string removeUnsynchronisation(std::string_view data) {
@@ -188,12 +198,71 @@ std::size_t framesStart(std::string_view body, int version, unsigned char flags)
     return static_cast<std::size_t>(std::min<std::uint64_t>(size, body.size()));
 }
 
+// ID3v2.2 names the image format with three letters instead of a MIME type.
+std::string v22ImageType(std::string_view format) {
+    std::string upper(format);
+    for (char& c : upper) {
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    if (upper == "JPG") {
+        return "image/jpeg";
+    }
+    if (upper == "PNG") {
+        return "image/png";
+    }
+    return upper.empty() ? std::string() : "image/" + std::string(format);
+}
+
+// content: an APIC (or ID3v2.2 PIC) frame's data from the encoding byte on.
+std::optional<std::pair<TagPicture, unsigned>> decodePicture(std::string_view content,
+                                                             int version) {
+    if (content.size() < 2) {
+        return std::nullopt;
+    }
+    const unsigned char encoding = byteAt(content, 0);
+    content.remove_prefix(1);
+    TagPicture picture;
+    if (version == 2) {
+        if (content.size() < 3) {
+            return std::nullopt;
+        }
+        picture.mime = v22ImageType(content.substr(0, 3));
+        content.remove_prefix(3);
+    } else {
+        const std::size_t end = content.find('\0');
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        picture.mime = text::latin1ToUtf8(content.substr(0, end));
+        content.remove_prefix(end + 1);
+    }
+    if (content.empty()) {
+        return std::nullopt;
+    }
+    const unsigned type = byteAt(content, 0);
+    content.remove_prefix(1);
+    const bool wide = isWide(encoding);
+    const std::size_t descriptionEnd = textEnd(content, wide);
+    const std::size_t dataStart = descriptionEnd + (wide ? 2 : 1);
+    if (dataStart > content.size()) {
+        return std::nullopt;
+    }
+    picture.description = trimmedTagText(decodeText(encoding, content.substr(0, descriptionEnd)));
+    picture.bytes = std::string(content.substr(dataStart));
+    return std::pair{std::move(picture), type};
+}
+
+bool isPictureFrame(std::string_view id, int version) {
+    return id == (version == 2 ? std::string_view("PIC") : std::string_view("APIC"));
+}
+
 void readFrames(std::string_view body, std::size_t pos, int version, bool tagUnsynchronised,
                 TagInfo& info) {
     const std::size_t idSize = version == 2 ? 3 : 4;
     const std::size_t headerSize = version == 2 ? 6 : 10;
     bool haveYear = false;
     bool haveUndescribedComment = false;
+    bool haveFrontCover = false;
     while (pos + headerSize <= body.size()) {
         const std::string_view header = body.substr(pos, headerSize);
         if (header[0] == '\0') {
@@ -207,6 +276,26 @@ void readFrames(std::string_view body, std::size_t pos, int version, bool tagUns
             body.substr(pos, std::min<std::size_t>(size, body.size() - pos));
         pos += data.size();
 
+        if (isPictureFrame(id, version) && !haveFrontCover) {
+            if (std::optional<std::string> content =
+                    frameContent(data, format, version, tagUnsynchronised)) {
+                if (auto picture = decodePicture(*content, version)) {
+                    haveFrontCover = picture->second == kFrontCover;
+                    if (haveFrontCover || !info.Picture) {
+                        info.Picture = std::move(picture->first);
+                    }
+                }
+            }
+            continue;
+        }
+        if (const std::optional<std::size_t> more = moreSlotOf(id, version)) {
+            if (std::optional<std::string> content =
+                    frameContent(data, format, version, tagUnsynchronised)) {
+                content->resize(std::min(content->size(), kFrameBuffer));
+                info.MoreFrames[*more] = decodeFrame(*content, false).text;
+            }
+            continue;
+        }
         std::optional<std::size_t> slot = slotOf(id, version);
         if (!slot && version == 4 && id == "TDRC" && !haveYear) {
             slot = kYearSlot;  // ID3v2.4 keeps the year in the recording time
@@ -286,6 +375,12 @@ ID3StructV2 toId3Struct(const TagInfo& info) {
     for (std::size_t i = 0; i < kId3Fields.size(); ++i) {
         tag.*kId3Fields[i] = trimmedTagText(info.Frames[i]);
     }
+    auto [disc, discTotal] = splitNumberAndTotal(info.MoreFrames[0]);
+    tag.More.Disc = std::move(disc);
+    tag.More.DiscTotal = std::move(discTotal);
+    tag.More.AlbumArtist = trimmedTagText(info.MoreFrames[1]);
+    tag.More.Composer = trimmedTagText(info.MoreFrames[2]);
+    tag.More.Picture = info.Picture;
     return tag;
 }
 

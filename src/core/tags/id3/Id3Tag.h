@@ -19,6 +19,8 @@ struct ID3StructV2 {
     std::string Track{};
     std::string Comment{};
     std::string Genre{};
+    // Disc and total as two numbers; the track and its total stay together in Track.
+    MoreTags More{};
 
     bool operator==(const ID3StructV2&) const = default;
 };
@@ -31,6 +33,10 @@ inline constexpr std::array<std::string_view, 7> kId3FrameIds = {"TIT2", "TPE1",
 inline constexpr std::array<std::string ID3StructV2::*, 7> kId3Fields = {
     &ID3StructV2::Title, &ID3StructV2::Artist, &ID3StructV2::Album,  &ID3StructV2::Track,
     &ID3StructV2::Year,  &ID3StructV2::Genre,  &ID3StructV2::Comment};
+
+// The frames of the fields of MoreTags, in the order of TagInfo::MoreFrames,
+// written after the seven above when they are not empty.
+inline constexpr std::array<std::string_view, 3> kMoreId3FrameIds = {"TPOS", "TPE2", "TCOM"};
 
 // The record of the tag read last. ReadId3Tag empties it and then fills it, so
 // that the tag copy of a conversion can carry fields it does not set itself.
@@ -51,8 +57,9 @@ void WriteId3Tag(const std::filesystem::path& path, ID3StructV2 tag);
 // sourceFd (from offset 0 to its size, leaving its offset alone) and writes the
 // tagged file to targetFd, an empty file, from offset 0. targetFd is not synced;
 // the caller syncs it and puts it in place. Raises FileError naming shownName.
+// An output (omitEmpty) gets no frame for an empty field.
 void WriteId3Tag(int sourceFd, int targetFd, const std::filesystem::path& shownName,
-                 ID3StructV2 tag);
+                 ID3StructV2 tag, bool omitEmpty = false);
 
 // The working steps, for tests and the fuzzer.
 
@@ -64,11 +71,12 @@ TagInfo parseId3Tag(std::string_view fileStart, std::int64_t fileSize);
 // The record of a TagInfo: its texts trimmed of blanks and control characters at both ends.
 ID3StructV2 toId3Struct(const TagInfo& info);
 
-// The bytes of the ID3v2.3 tag the writer puts in front of the audio.
-std::string renderId3Tag(const ID3StructV2& tag);
+// The bytes of the ID3v2.3 tag the writer puts in front of the audio: all
+// seven frames of kId3FrameIds, or with omitEmpty only those that hold text.
+std::string renderId3Tag(const ID3StructV2& tag, bool omitEmpty = false);
 
 // Writes the file of source with a fresh tag in front of its audio to out.
-void writeId3Tag(TagSource& source, TagSink& out, const ID3StructV2& tag);
+void writeId3Tag(TagSource& source, TagSink& out, const ID3StructV2& tag, bool omitEmpty = false);
 
 // Length of the ID3v2 tags at the start of a file (0 when there is none); a
 // tag that claims to run past the end of the file is not counted.

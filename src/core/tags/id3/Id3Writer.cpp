@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "base/AtomicFile.h"
@@ -76,6 +77,23 @@ std::string frameData(std::string_view id, std::string_view value) {
     return data + text.bytes;
 }
 
+// An APIC frame of a front cover: the MIME type in ISO-8859-1, the type, the
+// description in the encoding the frame names, and the bytes as they are.
+std::string pictureFrameData(const TagPicture& picture) {
+    const EncodedText description = encodeText(picture.description);
+    std::string data(1, static_cast<char>(description.encoding));
+    data += text::utf8ToLatin1(picture.mime);
+    data.push_back('\0');
+    data.push_back(static_cast<char>(kFrontCover));
+    data += description.bytes;
+    data.append(description.encoding == kUtf16 ? 2 : 1, '\0');
+    return data + picture.bytes;
+}
+
+std::string numberAndTotal(const std::string& number, const std::string& total) {
+    return total.empty() ? number : number + "/" + total;
+}
+
 // Gives a read-only file back its owner's write permission. Where that is not
 // allowed the tag is still written; the file then stays read-only.
 void makeOwnerWritable(const std::filesystem::path& path) {
@@ -87,10 +105,25 @@ void makeOwnerWritable(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string renderId3Tag(const ID3StructV2& tag) {
+std::string renderId3Tag(const ID3StructV2& tag, bool omitEmpty) {
     std::string frames;
     for (std::size_t i = 0; i < kId3FrameIds.size(); ++i) {
+        if (omitEmpty && (tag.*kId3Fields[i]).empty()) {
+            continue;
+        }
         appendFrame(frames, kId3FrameIds[i], frameData(kId3FrameIds[i], tag.*kId3Fields[i]));
+    }
+    // The other fields only when they hold something.
+    const std::array<std::string, 3> more = {
+        tag.More.Disc.empty() ? std::string() : numberAndTotal(tag.More.Disc, tag.More.DiscTotal),
+        tag.More.AlbumArtist, tag.More.Composer};
+    for (std::size_t i = 0; i < more.size(); ++i) {
+        if (!more[i].empty()) {
+            appendFrame(frames, kMoreId3FrameIds[i], frameData(kMoreId3FrameIds[i], more[i]));
+        }
+    }
+    if (tag.More.Picture) {
+        appendFrame(frames, "APIC", pictureFrameData(*tag.More.Picture));
     }
     std::string out = "ID3";
     out += std::string("\x03\x00\x00", 3);  // version 2.3.0, no flags
@@ -113,9 +146,9 @@ std::int64_t leadingId3Size(TagSource& file) {
     return offset;
 }
 
-void writeId3Tag(TagSource& source, TagSink& out, const ID3StructV2& tag) {
+void writeId3Tag(TagSource& source, TagSink& out, const ID3StructV2& tag, bool omitEmpty) {
     const std::int64_t audioStart = leadingId3Size(source);
-    const std::string header = renderId3Tag(tag);
+    const std::string header = renderId3Tag(tag, omitEmpty);
     out.write(header.data(), header.size());
 
     source.seek(audioStart);
@@ -133,10 +166,10 @@ void writeId3Tag(TagSource& source, TagSink& out, const ID3StructV2& tag) {
 }
 
 void WriteId3Tag(int sourceFd, int targetFd, const std::filesystem::path& shownName,
-                 ID3StructV2 tag) {
+                 ID3StructV2 tag, bool omitEmpty) {
     TagSource source = TagSource::onDescriptor(sourceFd, shownName);
     DescriptorSink out(targetFd, shownName);
-    writeId3Tag(source, out, tag);
+    writeId3Tag(source, out, tag, omitEmpty);
 }
 
 void WriteId3Tag(const std::filesystem::path& path, ID3StructV2 tag) {

@@ -29,11 +29,87 @@ bool isNameCharacter(char c) {
     return byte >= 0x20 && byte <= 0x7D && byte != '=';
 }
 
+std::string upperAscii(std::string_view view) {
+    std::string text(view);
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
+    return text;
+}
+
 std::string lowerAscii(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](char c) {
         return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     });
     return text;
+}
+
+// Other programs' spellings of the same fields.
+constexpr std::array<std::pair<std::string_view, std::string MoreTags::*>, 3> kOggOtherNames = {
+    {{"totaltracks", &MoreTags::TrackTotal},
+     {"totaldiscs", &MoreTags::DiscTotal},
+     {"album artist", &MoreTags::AlbumArtist}}};
+
+std::string MoreTags::*moreFieldNamed(const std::string& lowerName) {
+    for (const auto& [name, field] : kOggMoreFields) {
+        if (lowerAscii(std::string(name)) == lowerName) {
+            return field;
+        }
+    }
+    for (const auto& [name, field] : kOggOtherNames) {
+        if (name == lowerName) {
+            return field;
+        }
+    }
+    return nullptr;
+}
+
+// Fills more from the comments beyond the seven; the front cover wins over other pictures.
+void readMoreTags(const TStrComments& comments, MoreTags& more) {
+    MoreTags found;
+    bool haveFrontCover = false;
+    const std::string pictureName = lowerAscii(std::string(kOggPictureName));
+    for (const TStrComment& comment : comments) {
+        const std::string name = lowerAscii(comment.Name);
+        if (std::string MoreTags::*field = moreFieldNamed(name)) {
+            found.*field = trimmedTagText(comment.Value);
+        } else if (name == pictureName && !haveFrontCover) {
+            const std::optional<std::string> block = base64Decode(comment.Value);
+            auto picture = block ? parseFlacPicture(*block) : std::nullopt;
+            if (picture) {
+                haveFrontCover = picture->second == kFrontCover;
+                if (haveFrontCover || !found.Picture) {
+                    found.Picture = std::move(picture->first);
+                }
+            }
+        }
+    }
+    // "1/2" in the disc number, as the track number may hold its total.
+    if (found.Disc.find('/') != std::string::npos) {
+        auto [disc, total] = splitNumberAndTotal(found.Disc);
+        found.Disc = disc;
+        if (found.DiscTotal.empty()) {
+            found.DiscTotal = total;
+        }
+    }
+    more = std::move(found);
+}
+
+void addComment(vorbis_comment& block, std::string_view name, std::string_view value) {
+    const std::string comment = std::string(name) + "=" + text::sanitizeUtf8(value);
+    vorbis_comment_add(&block, comment.c_str());
+}
+
+// One comment, or one a value when the field holds several.
+void addComments(vorbis_comment& block, std::string_view name, const std::string& value,
+                 const std::vector<std::string>* several) {
+    if (several == nullptr) {
+        addComment(block, name, value);
+        return;
+    }
+    for (const std::string& one : *several) {
+        addComment(block, name, one);
+    }
 }
 
 // The source as the editor reads it. A read error ends the input like its end
@@ -108,6 +184,7 @@ void readOggTag(TagSource& file, OGGTag& tag) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         tag.*kOggFields[i] = trimmedTagText(values[i]);
     }
+    readMoreTags(comments, tag.More);
 }
 
 void writeOggTag(TagSource& file, TagSink& out, const OGGTag& tag) {
@@ -122,9 +199,18 @@ void writeOggTag(TagSource& file, TagSink& out, const OGGTag& tag) {
     for (const WrittenField& written : kWrittenFields) {
         const std::string& value = tag.*written.field;
         if (!value.empty()) {
-            const std::string comment = std::string(written.key) + text::sanitizeUtf8(value);
-            vorbis_comment_add(&block, comment.c_str());
+            const std::string_view name = written.key.substr(0, written.key.size() - 1);
+            addComments(block, name, value, severalFor(tag.More.Several, upperAscii(name), value));
         }
+    }
+    for (const auto& [name, field] : kOggMoreFields) {
+        const std::string& value = tag.More.*field;
+        if (!value.empty()) {
+            addComments(block, name, value, severalFor(tag.More.Several, std::string(name), value));
+        }
+    }
+    if (tag.More.Picture) {
+        addComment(block, kOggPictureName, base64Encode(renderFlacPicture(*tag.More.Picture)));
     }
 
     std::string writeError;

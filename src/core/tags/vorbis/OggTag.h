@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tags/TagInfo.h"
@@ -19,6 +20,7 @@ struct OGGTag {
     std::string Genre{};
     std::string Date{};
     std::string TrackNumber{};
+    MoreTags More{};
 
     bool operator==(const OGGTag&) const = default;
 };
@@ -29,6 +31,16 @@ inline constexpr std::array<std::string_view, 7> kOggReadKeys = {
 inline constexpr std::array<std::string OGGTag::*, 7> kOggFields = {
     &OGGTag::Album, &OGGTag::Title, &OGGTag::Artist,     &OGGTag::Comment,
     &OGGTag::Genre, &OGGTag::Date,  &OGGTag::TrackNumber};
+
+// The comment names of MoreTags' texts, as written and (lower-cased) as read.
+inline constexpr std::array<std::pair<std::string_view, std::string MoreTags::*>, 5>
+    kOggMoreFields = {{{"TRACKTOTAL", &MoreTags::TrackTotal},
+                       {"DISCNUMBER", &MoreTags::Disc},
+                       {"DISCTOTAL", &MoreTags::DiscTotal},
+                       {"ALBUMARTIST", &MoreTags::AlbumArtist},
+                       {"COMPOSER", &MoreTags::Composer}}};
+// The comment that holds a picture: a FLAC picture block in base64.
+inline constexpr std::string_view kOggPictureName = "METADATA_BLOCK_PICTURE";
 
 // One comment of a Vorbis comment block.
 struct TStrComment {

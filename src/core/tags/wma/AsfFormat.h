@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tags/TagPicture.h"
+
 // Byte-level facts of the ASF header shared by the reader and the writer.
 namespace varnel::asf {
 
@@ -36,6 +38,13 @@ inline constexpr Guid kContentDescription =
     makeGuid(0x75B22633, 0x668E, 0x11CF, 0xA6D900AA0062CE6C);
 inline constexpr Guid kExtendedContentDescription =
     makeGuid(0xD2D0A440, 0xE307, 0x11D2, 0x97F000A0C95EA850);
+
+// The header extension and the metadata library in it, which holds
+// attributes too large for the extended content description.
+inline constexpr Guid kHeaderExtension = makeGuid(0x5FBF03B5, 0xA92E, 0x11CF, 0x8EE300C00C205365);
+inline constexpr Guid kHeaderExtensionReserved =
+    makeGuid(0xABD3D211, 0xA9BA, 0x11CF, 0x8EE600C00C205365);
+inline constexpr Guid kMetadataLibrary = makeGuid(0x44231C94, 0x9498, 0x49D1, 0xA1411D134E457054);
 
 // The old-style header and its content description object.
 inline constexpr Guid kOldHeaderObject = makeGuid(0xD6E229D1, 0x35DA, 0x11D1, 0x903400A0C90349BE);
@@ -111,6 +120,10 @@ inline constexpr std::string_view kGenre = "WM/Genre";
 inline constexpr std::string_view kTrackNumber = "WM/TrackNumber";
 inline constexpr std::string_view kTrack =
     "WM/Track";  // the older name, read when the first gives 0
+inline constexpr std::string_view kPartOfSet = "WM/PartOfSet";
+inline constexpr std::string_view kAlbumArtist = "WM/AlbumArtist";
+inline constexpr std::string_view kComposer = "WM/Composer";
+inline constexpr std::string_view kPicture = "WM/Picture";
 // FFmpeg keeps the year under this name.
 inline constexpr std::string_view kDate = "date";
 
@@ -154,6 +167,42 @@ std::string renderExtendedContentDescription(const ExtendedContentDescription& d
 
 // A descriptor's value as text: strings decoded, numbers in decimal; nothing for other types.
 std::optional<std::string> descriptorText(const Descriptor& descriptor);
+// The Header Extension Object's body: its 22 reserved bytes, then whole objects.
+struct HeaderExtension {
+    std::string reserved;
+    std::vector<std::string> objects;
+    bool complete = true;  // false when the objects ran past the body
+};
+
+HeaderExtension parseHeaderExtension(std::string_view body);
+std::string renderHeaderExtension(const HeaderExtension& extension);
+
+// One record of the Metadata Library Object; name and value as stored.
+struct LibraryRecord {
+    std::uint16_t language = 0;
+    std::uint16_t stream = 0;
+    std::string name;  // UTF-16LE with its terminator
+    std::uint16_t type = kString;
+    std::string value;
+};
+
+struct MetadataLibrary {
+    std::vector<LibraryRecord> records;
+    bool complete = true;
+};
+
+MetadataLibrary parseMetadataLibrary(std::string_view body);
+std::string renderMetadataLibrary(const MetadataLibrary& library);
+
+// The largest value an extended content description attribute holds.
+constexpr std::size_t kMaxAttributeBytes = 0xFFFF;
+
+// A WM/Picture value: type, 32-bit length, MIME type and description as
+// UTF-16LE with terminators, then the bytes.
+std::string renderPicture(const TagPicture& picture);
+// The picture and its type; nothing when the value is damaged.
+std::optional<std::pair<TagPicture, unsigned>> parsePicture(std::string_view value);
+
 // A descriptor's value as a number: numeric types, or a text that starts with decimal digits.
 std::optional<std::uint64_t> descriptorNumber(const Descriptor& descriptor);
 

@@ -146,6 +146,124 @@ std::optional<std::string> descriptorText(const Descriptor& descriptor) {
     return std::nullopt;
 }
 
+HeaderExtension parseHeaderExtension(std::string_view body) {
+    HeaderExtension extension;
+    Cursor cursor(body);
+    const std::optional<std::string_view> reserved = cursor.take(18);
+    const std::optional<std::uint64_t> size = reserved ? cursor.number(4) : std::nullopt;
+    const std::optional<std::string_view> data = size ? cursor.take(*size) : std::nullopt;
+    if (!data) {
+        extension.complete = false;
+        return extension;
+    }
+    extension.reserved = std::string(*reserved);
+    std::string_view rest = *data;
+    while (!rest.empty()) {
+        if (rest.size() < kObjectHeaderSize) {
+            extension.complete = false;
+            break;
+        }
+        const std::uint64_t objectSize = littleEndian(rest.substr(16, 8));
+        if (objectSize < kObjectHeaderSize || objectSize > rest.size()) {
+            extension.complete = false;
+            break;
+        }
+        extension.objects.emplace_back(rest.substr(0, static_cast<std::size_t>(objectSize)));
+        rest.remove_prefix(static_cast<std::size_t>(objectSize));
+    }
+    return extension;
+}
+
+std::string renderHeaderExtension(const HeaderExtension& extension) {
+    std::string data;
+    for (const std::string& object : extension.objects) {
+        data += object;
+    }
+    std::string body = extension.reserved;
+    appendLittleEndian(body, data.size(), 4);
+    return renderObject(kHeaderExtension, body + data);
+}
+
+MetadataLibrary parseMetadataLibrary(std::string_view body) {
+    MetadataLibrary library;
+    Cursor cursor(body);
+    const std::optional<std::uint64_t> count = cursor.number(2);
+    if (!count) {
+        library.complete = false;
+        return library;
+    }
+    for (std::uint64_t i = 0; i < *count; ++i) {
+        const std::optional<std::uint64_t> language = cursor.number(2);
+        const std::optional<std::uint64_t> stream = language ? cursor.number(2) : std::nullopt;
+        const std::optional<std::uint64_t> nameLength = stream ? cursor.number(2) : std::nullopt;
+        const std::optional<std::uint64_t> type = nameLength ? cursor.number(2) : std::nullopt;
+        const std::optional<std::uint64_t> valueLength = type ? cursor.number(4) : std::nullopt;
+        const std::optional<std::string_view> name =
+            valueLength ? cursor.take(*nameLength) : std::nullopt;
+        const std::optional<std::string_view> value =
+            name ? cursor.take(*valueLength) : std::nullopt;
+        if (!value) {
+            library.complete = false;
+            break;
+        }
+        library.records.push_back({static_cast<std::uint16_t>(*language),
+                                   static_cast<std::uint16_t>(*stream), std::string(*name),
+                                   static_cast<std::uint16_t>(*type), std::string(*value)});
+    }
+    return library;
+}
+
+std::string renderMetadataLibrary(const MetadataLibrary& library) {
+    std::string body;
+    appendLittleEndian(body, library.records.size(), 2);
+    for (const LibraryRecord& record : library.records) {
+        appendLittleEndian(body, record.language, 2);
+        appendLittleEndian(body, record.stream, 2);
+        appendLittleEndian(body, record.name.size(), 2);
+        appendLittleEndian(body, record.type, 2);
+        appendLittleEndian(body, record.value.size(), 4);
+        body += record.name;
+        body += record.value;
+    }
+    return renderObject(kMetadataLibrary, body);
+}
+
+std::string renderPicture(const TagPicture& picture) {
+    std::string value(1, static_cast<char>(kFrontCover));
+    appendLittleEndian(value, picture.bytes.size(), 4);
+    value += encodeString(picture.mime);
+    value += encodeString(picture.description);
+    return value + picture.bytes;
+}
+
+std::optional<std::pair<TagPicture, unsigned>> parsePicture(std::string_view value) {
+    Cursor cursor(value);
+    const std::optional<std::uint64_t> type = cursor.number(1);
+    const std::optional<std::uint64_t> size = type ? cursor.number(4) : std::nullopt;
+    if (!size) {
+        return std::nullopt;
+    }
+    // Two UTF-16 texts, each up to its zero character at an even offset.
+    std::size_t pos = 5;
+    std::array<std::string, 2> texts;
+    for (std::string& text : texts) {
+        std::size_t end = pos;
+        while (end + 1 < value.size() && (value[end] != '\0' || value[end + 1] != '\0')) {
+            end += 2;
+        }
+        if (end + 1 >= value.size()) {
+            return std::nullopt;
+        }
+        text = decodeString(value.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    if (value.size() - pos < *size) {
+        return std::nullopt;
+    }
+    return std::pair{TagPicture{texts[0], texts[1], std::string(value.substr(pos, *size))},
+                     static_cast<unsigned>(*type)};
+}
+
 std::optional<std::uint64_t> descriptorNumber(const Descriptor& descriptor) {
     if (descriptor.type != kString) {
         return storedNumber(descriptor);

@@ -1,4 +1,5 @@
 #include <exception>
+#include <utility>
 
 #include "tags/TagInfo.h"
 #include "tags/wma/AsfFormat.h"
@@ -24,6 +25,8 @@ public:
                 ExtendedContentDescription more =
                     parseExtendedContentDescription(readBody(file, object));
                 extended_.insert(extended_.end(), more.descriptors.begin(), more.descriptors.end());
+            } else if (object.id == kHeaderExtension) {
+                readLibrary(parseHeaderExtension(readBody(file, object)));
             }
         }
     }
@@ -48,7 +51,54 @@ public:
         return value && *value <= kMaxTrack ? static_cast<std::uint16_t>(*value) : 0;
     }
 
+    // The fields beyond the record's; the front cover wins over other pictures.
+    MoreTags more() const {
+        MoreTags found;
+        auto [disc, total] = splitNumberAndTotal(text(kPartOfSet));
+        found.Disc = std::move(disc);
+        found.DiscTotal = std::move(total);
+        found.AlbumArtist = trimmedTagText(text(kAlbumArtist));
+        found.Composer = trimmedTagText(text(kComposer));
+        std::vector<const std::string*> values;
+        for (const Descriptor& descriptor : extended_) {
+            if (descriptor.type == kBytes && sameName(descriptor.name, kPicture)) {
+                values.push_back(&descriptor.value);
+            }
+        }
+        for (const std::string& value : libraryPictures_) {
+            values.push_back(&value);
+        }
+        for (const std::string* value : values) {
+            if (auto picture = parsePicture(*value)) {
+                const bool front = picture->second == kFrontCover;
+                if (front || !found.Picture) {
+                    found.Picture = std::move(picture->first);
+                }
+                if (front) {
+                    break;
+                }
+            }
+        }
+        return found;
+    }
+
 private:
+    // Pictures too large for an attribute stand in the metadata library.
+    void readLibrary(const HeaderExtension& extension) {
+        for (const std::string& object : extension.objects) {
+            if (!isGuid(object, kMetadataLibrary)) {
+                continue;
+            }
+            const MetadataLibrary library =
+                parseMetadataLibrary(std::string_view(object).substr(kObjectHeaderSize));
+            for (const LibraryRecord& record : library.records) {
+                if (record.type == kBytes && sameName(record.name, kPicture)) {
+                    libraryPictures_.push_back(record.value);
+                }
+            }
+        }
+    }
+
     const Descriptor* find(std::string_view name) const {
         for (const Descriptor& descriptor : extended_) {
             if (sameName(descriptor.name, name)) {
@@ -61,6 +111,7 @@ private:
     ContentDescription description_;
     bool hasDescription_ = false;
     std::vector<Descriptor> extended_;
+    std::vector<std::string> libraryPictures_;
 };
 
 }  // namespace
@@ -75,6 +126,10 @@ std::optional<WMATagRecord> readAsfAttributes(const std::filesystem::path& path)
 }
 
 std::optional<WMATagRecord> readAsfAttributes(TagSource& file) {
+    return readAsfAttributes(file, nullptr);
+}
+
+std::optional<WMATagRecord> readAsfAttributes(TagSource& file, MoreTags* more) {
     try {
         const std::optional<HeaderLayout> layout = readHeaderLayout(file);
         if (!layout) {
@@ -95,6 +150,9 @@ std::optional<WMATagRecord> readAsfAttributes(TagSource& file) {
         setWmaField(record.Description,
                     found.describedText(ContentDescription::Description, kDescription));
         setWmaField(record.Genre, found.text(kGenre));
+        if (more != nullptr) {
+            *more = found.more();
+        }
         return record;
     } catch (const std::exception&) {
         // An unreadable file has no attributes to give.
@@ -103,7 +161,18 @@ std::optional<WMATagRecord> readAsfAttributes(TagSource& file) {
 }
 
 bool ReadWmaTag(const std::filesystem::path& path, WMATagRecord& record) {
-    std::optional<WMATagRecord> found = readAsfAttributes(path);
+    MoreTags more;
+    return ReadWmaTag(path, record, more);
+}
+
+bool ReadWmaTag(const std::filesystem::path& path, WMATagRecord& record, MoreTags& more) {
+    std::optional<WMATagRecord> found;
+    try {
+        TagSource file(path);
+        found = readAsfAttributes(file, &more);
+    } catch (const std::exception&) {
+        // Read by the old-style parse below, or not at all.
+    }
     if (!found) {
         found = parseWmaHeader(path);
     }

@@ -59,6 +59,9 @@ std::string wmaFieldText(const char (&field)[N]) {
 // attributes were found; otherwise record is left as it was. Never raises and
 // never changes the file: a damaged header gives empty or partly filled fields.
 bool ReadWmaTag(const std::filesystem::path& path, WMATagRecord& record);
+// The same, and the fields beyond the record's (part of set, album artist,
+// composer, picture) into more when attributes were found.
+bool ReadWmaTag(const std::filesystem::path& path, WMATagRecord& record, MoreTags& more);
 
 // Writes the record's title, author, album, year, description, genre and track
 // number into the ASF header of the file; all seven are written, empty ones too.
@@ -77,6 +80,12 @@ bool WriteWmaTag(const std::filesystem::path& path, WMATagRecord record);
 // Raises FileError naming shownName when it cannot be read or written.
 bool WriteWmaTag(int sourceFd, int targetFd, const std::filesystem::path& shownName,
                  WMATagRecord record);
+// The same, also writing the fields of more that hold something (WM/PartOfSet,
+// WM/AlbumArtist, WM/Composer, WM/Picture) in place of any the file had, and
+// the track number only when it is not 0. A picture too large for an
+// attribute goes into the metadata library of the header extension.
+bool WriteWmaTag(int sourceFd, int targetFd, const std::filesystem::path& shownName,
+                 WMATagRecord record, const MoreTags& more);
 
 // The working steps, for tests and the fuzzer.
 
@@ -86,9 +95,11 @@ std::optional<WMATagRecord> readAsfAttributes(const std::filesystem::path& path)
 std::optional<WMATagRecord> parseWmaHeader(const std::filesystem::path& path);
 // The same on any source: file, descriptor or bytes in memory.
 std::optional<WMATagRecord> readAsfAttributes(TagSource& file);
+std::optional<WMATagRecord> readAsfAttributes(TagSource& file, MoreTags* more);
 std::optional<WMATagRecord> parseWmaHeader(TagSource& file);
 // Writes the file of source with the record's attributes to out; false, with
 // nothing written, when its header cannot be rewritten.
-bool writeWmaTag(TagSource& source, TagSink& out, const WMATagRecord& record);
+bool writeWmaTag(TagSource& source, TagSink& out, const WMATagRecord& record,
+                 const MoreTags* more = nullptr);
 
 }  // namespace varnel

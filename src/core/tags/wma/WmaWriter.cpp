@@ -31,24 +31,105 @@ Descriptor dwordDescriptor(std::string_view name, std::uint32_t value) {
     return {encodeString(name), kDword, bytes};
 }
 
-// Copyright and rating stay as they were.
-ContentDescription describedFor(const WMATagRecord& tag, ContentDescription kept) {
-    kept.texts[ContentDescription::Title] = encodeString(wmaFieldText(tag.Title));
-    kept.texts[ContentDescription::Author] = encodeString(wmaFieldText(tag.Artist));
-    kept.texts[ContentDescription::Description] = encodeString(wmaFieldText(tag.Description));
+// Copyright and rating stay as they were. An output (omitEmpty) keeps an
+// empty text empty instead of storing a lone terminator.
+ContentDescription describedFor(const WMATagRecord& tag, ContentDescription kept, bool omitEmpty) {
+    const auto text = [omitEmpty](const std::string& value) {
+        return omitEmpty && value.empty() ? std::string() : encodeString(value);
+    };
+    kept.texts[ContentDescription::Title] = text(wmaFieldText(tag.Title));
+    kept.texts[ContentDescription::Author] = text(wmaFieldText(tag.Artist));
+    kept.texts[ContentDescription::Description] = text(wmaFieldText(tag.Description));
     return kept;
 }
 
-void replaceAttributes(ExtendedContentDescription& extended, const WMATagRecord* tag) {
-    std::erase_if(extended.descriptors, [](const Descriptor& descriptor) {
-        return std::any_of(kReplacedNames.begin(), kReplacedNames.end(),
-                           [&](std::string_view name) { return sameName(descriptor.name, name); });
+// Replaced as well when the fields beyond the record are written.
+constexpr std::array<std::string_view, 4> kMoreNames = {kPartOfSet, kAlbumArtist, kComposer,
+                                                        kPicture};
+
+bool isNamed(const Descriptor& descriptor, const auto& names) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](std::string_view name) { return sameName(descriptor.name, name); });
+}
+
+bool fitsAttribute(const TagPicture& picture) {
+    return renderPicture(picture).size() <= kMaxAttributeBytes;
+}
+
+// The metadata library takes a picture too large for an attribute, in place
+// of any picture it held.
+void placeLargePicture(HeaderExtension& extension, const MoreTags& more) {
+    const bool large = more.Picture && !fitsAttribute(*more.Picture);
+    bool placed = false;
+    for (std::string& object : extension.objects) {
+        if (!isGuid(object, kMetadataLibrary)) {
+            continue;
+        }
+        MetadataLibrary library =
+            parseMetadataLibrary(std::string_view(object).substr(kObjectHeaderSize));
+        if (!library.complete) {
+            continue;
+        }
+        std::erase_if(library.records,
+                      [](const LibraryRecord& record) { return sameName(record.name, kPicture); });
+        if (large && !placed) {
+            library.records.push_back(
+                {0, 0, encodeString(kPicture), kBytes, renderPicture(*more.Picture)});
+            placed = true;
+        }
+        object = renderMetadataLibrary(library);
+    }
+    if (large && !placed) {
+        MetadataLibrary library;
+        library.records.push_back(
+            {0, 0, encodeString(kPicture), kBytes, renderPicture(*more.Picture)});
+        extension.objects.push_back(renderMetadataLibrary(library));
+    }
+}
+
+void addMoreAttributes(ExtendedContentDescription& extended, const MoreTags& more) {
+    if (!more.Disc.empty()) {
+        const std::string part =
+            more.DiscTotal.empty() ? more.Disc : more.Disc + "/" + more.DiscTotal;
+        extended.descriptors.push_back(stringDescriptor(kPartOfSet, part));
+    }
+    if (!more.AlbumArtist.empty()) {
+        extended.descriptors.push_back(stringDescriptor(kAlbumArtist, more.AlbumArtist));
+    }
+    if (!more.Composer.empty()) {
+        extended.descriptors.push_back(stringDescriptor(kComposer, more.Composer));
+    }
+    // A larger picture goes into the metadata library.
+    if (more.Picture && fitsAttribute(*more.Picture)) {
+        extended.descriptors.push_back(
+            {encodeString(kPicture), kBytes, renderPicture(*more.Picture)});
+    }
+}
+
+// tag is null for a second extended content description, whose copies of
+// the written attributes go; more is null when only the record is written.
+void replaceAttributes(ExtendedContentDescription& extended, const WMATagRecord* tag,
+                       const MoreTags* more) {
+    std::erase_if(extended.descriptors, [more](const Descriptor& descriptor) {
+        return isNamed(descriptor, kReplacedNames) ||
+               (more != nullptr && isNamed(descriptor, kMoreNames));
     });
     if (tag != nullptr) {
-        extended.descriptors.push_back(stringDescriptor(kAlbumTitle, wmaFieldText(tag->Album)));
-        extended.descriptors.push_back(stringDescriptor(kYear, wmaFieldText(tag->Year)));
-        extended.descriptors.push_back(stringDescriptor(kGenre, wmaFieldText(tag->Genre)));
-        extended.descriptors.push_back(dwordDescriptor(kTrackNumber, tag->TrackNumber));
+        // An output gets no empty attributes.
+        for (const auto& [name, value] : {std::pair{kAlbumTitle, wmaFieldText(tag->Album)},
+                                          std::pair{kYear, wmaFieldText(tag->Year)},
+                                          std::pair{kGenre, wmaFieldText(tag->Genre)}}) {
+            if (!value.empty() || more == nullptr) {
+                extended.descriptors.push_back(stringDescriptor(name, value));
+            }
+        }
+        // An output's track number 0 is no track number: none is invented.
+        if (tag->TrackNumber != 0 || more == nullptr) {
+            extended.descriptors.push_back(dwordDescriptor(kTrackNumber, tag->TrackNumber));
+        }
+        if (more != nullptr) {
+            addMoreAttributes(extended, *more);
+        }
     }
 }
 
@@ -89,10 +170,11 @@ std::string readExactly(TagSource& source, std::int64_t offset, std::int64_t siz
 
 // The objects of the new header, or nothing when the old one cannot be rewritten faithfully.
 std::optional<std::vector<Piece>> newHeaderObjects(TagSource& source, const HeaderLayout& layout,
-                                                   const WMATagRecord& tag) {
+                                                   const WMATagRecord& tag, const MoreTags* more) {
     std::vector<Piece> pieces;
     bool haveDescription = false;
     bool haveExtended = false;
+    bool haveExtension = false;
     for (const ObjectRef& object : layout.objects) {
         if (object.id == kContentDescription) {
             // A second one could only contradict the first.
@@ -103,7 +185,7 @@ std::optional<std::vector<Piece>> newHeaderObjects(TagSource& source, const Head
             if (!old.complete) {
                 return std::nullopt;
             }
-            pieces.push_back({renderContentDescription(describedFor(tag, old))});
+            pieces.push_back({renderContentDescription(describedFor(tag, old, more != nullptr))});
             haveDescription = true;
         } else if (object.id == kExtendedContentDescription) {
             ExtendedContentDescription extended =
@@ -111,12 +193,20 @@ std::optional<std::vector<Piece>> newHeaderObjects(TagSource& source, const Head
             if (!extended.complete) {
                 return std::nullopt;
             }
-            replaceAttributes(extended, haveExtended ? nullptr : &tag);
+            replaceAttributes(extended, haveExtended ? nullptr : &tag, more);
             if (extended.descriptors.size() > kMaxDescriptors) {
                 throw FileError(describe("Cannot write", source.path(), "too many attributes"));
             }
             pieces.push_back({renderExtendedContentDescription(extended)});
             haveExtended = true;
+        } else if (object.id == kHeaderExtension && more != nullptr && !haveExtension) {
+            HeaderExtension extension = parseHeaderExtension(readBody(source, object));
+            if (!extension.complete) {
+                return std::nullopt;
+            }
+            placeLargePicture(extension, *more);
+            pieces.push_back({renderHeaderExtension(extension)});
+            haveExtension = true;
         } else if (object.id == kFileProperties) {
             if (object.size < static_cast<std::int64_t>(kFileSizeOffset + 8)) {
                 return std::nullopt;
@@ -127,24 +217,31 @@ std::optional<std::vector<Piece>> newHeaderObjects(TagSource& source, const Head
         }
     }
     if (!haveDescription) {
-        pieces.push_back({renderContentDescription(describedFor(tag, {}))});
+        pieces.push_back({renderContentDescription(describedFor(tag, {}, more != nullptr))});
     }
     if (!haveExtended) {
         ExtendedContentDescription extended;
-        replaceAttributes(extended, &tag);
+        replaceAttributes(extended, &tag, more);
         pieces.push_back({renderExtendedContentDescription(extended)});
+    }
+    if (!haveExtension && more != nullptr && more->Picture && !fitsAttribute(*more->Picture)) {
+        HeaderExtension extension;
+        extension.reserved.assign(kHeaderExtensionReserved.begin(), kHeaderExtensionReserved.end());
+        extension.reserved += std::string("\x06\x00", 2);
+        placeLargePicture(extension, *more);
+        pieces.push_back({renderHeaderExtension(extension)});
     }
     return pieces;
 }
 
 std::optional<std::string> renderWmaHeader(TagSource& source, const WMATagRecord& record,
-                                           std::int64_t& audioStart) {
+                                           const MoreTags* more, std::int64_t& audioStart) {
     const std::optional<HeaderLayout> layout = readHeaderLayout(source);
     // Everything after the header is copied as it is, so it must begin where the header says.
     if (!layout || !layout->complete || !isGuid(source.readAt(layout->size, 16), kDataObject)) {
         return std::nullopt;
     }
-    std::optional<std::vector<Piece>> pieces = newHeaderObjects(source, *layout, record);
+    std::optional<std::vector<Piece>> pieces = newHeaderObjects(source, *layout, record, more);
     if (!pieces) {
         return std::nullopt;
     }
@@ -188,9 +285,10 @@ void writeTagged(TagSource& source, TagSink& out, const std::string& header,
 
 }  // namespace
 
-bool writeWmaTag(TagSource& source, TagSink& out, const WMATagRecord& record) {
+bool writeWmaTag(TagSource& source, TagSink& out, const WMATagRecord& record,
+                 const MoreTags* more) {
     std::int64_t audioStart = 0;
-    const std::optional<std::string> header = renderWmaHeader(source, record, audioStart);
+    const std::optional<std::string> header = renderWmaHeader(source, record, more, audioStart);
     if (!header) {
         return false;
     }
@@ -205,10 +303,17 @@ bool WriteWmaTag(int sourceFd, int targetFd, const std::filesystem::path& shownN
     return writeWmaTag(source, out, record);
 }
 
+bool WriteWmaTag(int sourceFd, int targetFd, const std::filesystem::path& shownName,
+                 WMATagRecord record, const MoreTags& more) {
+    TagSource source = TagSource::onDescriptor(sourceFd, shownName);
+    DescriptorSink out(targetFd, shownName);
+    return writeWmaTag(source, out, record, &more);
+}
+
 bool WriteWmaTag(const std::filesystem::path& path, WMATagRecord record) {
     TagSource source(path);
     std::int64_t audioStart = 0;
-    const std::optional<std::string> header = renderWmaHeader(source, record, audioStart);
+    const std::optional<std::string> header = renderWmaHeader(source, record, nullptr, audioStart);
     if (!header) {
         return false;  // nothing is created beside a file that is not rewritten
     }

@@ -84,6 +84,74 @@ TEST(Id3Render, LatinTextAsIsoAndOtherTextAsUtf16WithByteOrderMark) {
     EXPECT_EQ(parse(bytes), record);
 }
 
+TEST(Id3Render, DiscAlbumArtistComposerAndPictureFollowTheSevenFrames) {
+    ID3StructV2 record;
+    record.Track = "3/12";
+    record.More.Disc = "1";
+    record.More.DiscTotal = "2";
+    record.More.AlbumArtist = "Ärzte";
+    record.More.Composer = "東";
+    record.More.Picture = varnel::TagPicture{"image/png", "Front", "\x89PNG\x00\x01"s};
+    const std::string more =
+        "TPOS\x00\x00\x00\x04\x00\x00"
+        "\x00"
+        "1/2"
+        "TPE2\x00\x00\x00\x06\x00\x00"
+        "\x00"
+        "\xC4rzte"
+        "TCOM\x00\x00\x00\x05\x00\x00"
+        "\x01\xFF\xFE\x71\x67"
+        // Encoding, MIME type and its zero, front cover, description and its zero, the bytes.
+        "APIC\x00\x00\x00\x18\x00\x00"
+        "\x00"
+        "image/png\x00"
+        "\x03"
+        "Front\x00"
+        "\x89PNG\x00\x01"s;
+    const std::string bytes = renderId3Tag(record);
+    const std::size_t trck = bytes.find(
+        "TRCK\x00\x00\x00\x05\x00\x00\x00"
+        "3/12"s);
+    const std::size_t after = bytes.find("COMM");
+    ASSERT_NE(trck, std::string::npos);
+    ASSERT_NE(after, std::string::npos);
+    // After COMM (size 5) come exactly these frames, then the padding.
+    EXPECT_EQ(bytes.substr(after + 15, more.size()), more);
+    EXPECT_EQ(bytes.size(), after + 15 + more.size() + 10);
+    EXPECT_EQ(parse(bytes), record);
+}
+
+TEST(Id3Render, EmptyFieldsBeyondTheSevenAreNotWritten) {
+    ID3StructV2 record;
+    record.More.DiscTotal = "2";  // a total without its number says nothing
+    EXPECT_EQ(renderId3Tag(record), renderId3Tag(ID3StructV2{}));
+    // An output leaves out the empty ones of the seven too.
+    record.Title = "A";
+    EXPECT_EQ(renderId3Tag(record, true),
+              "ID3\x03\x00\x00\x00\x00\x00\x16"
+              "TIT2\x00\x00\x00\x02\x00\x00\x00"
+              "A"s +
+                  std::string(10, '\0'));
+}
+
+TEST(Id3Parse, PicturesInEachVersionAndTheFrontCoverWins) {
+    const std::string other = "APIC\x00\x00\x00\x10\x00\x00\x00image/gif\x00\x00\x00GIF"s;
+    const std::string front =
+        "APIC\x00\x00\x00\x15\x00\x00\x01image/jpeg\x00\x03\xFF\xFE\x41\x00\x00\x00\xFF\xD8"s;
+    ID3StructV2 read = parse(tag('\x03', '\0', other + front));
+    ASSERT_TRUE(read.More.Picture);
+    EXPECT_EQ(*read.More.Picture, (varnel::TagPicture{"image/jpeg", "A", "\xFF\xD8"s}));
+    read = parse(tag('\x03', '\0', other));
+    ASSERT_TRUE(read.More.Picture);
+    EXPECT_EQ(read.More.Picture->mime, "image/gif");
+    // ID3v2.2 names the format with three letters.
+    read = parse(tag('\x02', '\0', "PIC\x00\x00\x08\x00JPG\x03\x00\xFF\xD8"s));
+    ASSERT_TRUE(read.More.Picture);
+    EXPECT_EQ(*read.More.Picture, (varnel::TagPicture{"image/jpeg", "", "\xFF\xD8"s}));
+    // A frame too short for its parts gives no picture.
+    EXPECT_FALSE(parse(tag('\x03', '\0', "APIC\x00\x00\x00\x04\x00\x00\x00img"s)).More.Picture);
+}
+
 TEST(Id3Render, LongTextsAreCutOnCharacterBoundaries) {
     const auto repeat = [](const std::string& text, int times) {
         std::string out;

@@ -158,10 +158,10 @@ TEST(Id3File, ReadsTagsThatMutagenWrote) {
     // number instead of a syncsafe one.
     const std::string script = R"(
 import sys
-from mutagen.id3 import ID3, APIC, TIT2, TPE1, TALB, TRCK, TCON, TYER, TDRC, COMM
+from mutagen.id3 import ID3, APIC, TIT2, TPE1, TALB, TRCK, TCON, TYER, TDRC, COMM, TPOS, TPE2, TCOM
 version, enc = int(sys.argv[2]), int(sys.argv[3])
 t = ID3()
-t.add(APIC(encoding=0, mime="image/png", type=3, desc="", data=b"\xff" * 2000))
+t.add(APIC(encoding=0, mime="image/png", type=0, desc="", data=b"\xff" * 2000))
 t.add(TIT2(encoding=enc, text="Motörhead"))
 t.add(TPE1(encoding=enc, text="東京事変"))
 t.add(TALB(encoding=enc, text="Album"))
@@ -169,15 +169,27 @@ t.add(TRCK(encoding=enc, text="7"))
 t.add(TCON(encoding=enc, text="Jazz"))
 t.add((TYER if version == 3 else TDRC)(encoding=enc, text="2004"))
 t.add(COMM(encoding=enc, lang="eng", desc="", text="Nice"))
+t.add(TPOS(encoding=enc, text="2/3"))
+t.add(TPE2(encoding=enc, text="Ärzte"))
+t.add(TCOM(encoding=enc, text="Bach"))
+t.add(APIC(encoding=enc, mime="image/jpeg", type=3, desc="Front", data=b"\xff\xd8\xff" + b"\x00" * 300))
 t.save(sys.argv[1], v2_version=version)
 )";
-    const ID3StructV2 expected = {.Title = "Motörhead",
-                                  .Artist = "東京事変",
-                                  .Album = "Album",
-                                  .Year = "2004",
-                                  .Track = "7",
-                                  .Comment = "Nice",
-                                  .Genre = "Jazz"};
+    const ID3StructV2 expected = {
+        .Title = "Motörhead",
+        .Artist = "東京事変",
+        .Album = "Album",
+        .Year = "2004",
+        .Track = "7",
+        .Comment = "Nice",
+        .Genre = "Jazz",
+        // The front cover wins over the picture before it.
+        .More = {.Disc = "2",
+                 .DiscTotal = "3",
+                 .AlbumArtist = "Ärzte",
+                 .Composer = "Bach",
+                 .Picture = varnel::TagPicture{"image/jpeg", "Front",
+                                               "\xff\xd8\xff" + std::string(300, '\0')}}};
     TempDir dir;
     const std::pair<int, int> cases[] = {{3, 1}, {4, 1}, {4, 2}, {4, 3}};
     for (const auto& [version, encoding] : cases) {

@@ -105,6 +105,28 @@ TEST(VorbisComment, WriterLaysOutTheCommentHeaderExactly) {
          "Genre=g"
          "\x09\x00\x00\x00"
          "Comment=c"s},
+        {"fields beyond the seven, empty ones left out, then the picture",
+         {.Title = "t",
+          .More = {.TrackTotal = "12",
+                   .Disc = "1",
+                   .AlbumArtist = "aa",
+                   .Composer = "c",
+                   .Picture = varnel::TagPicture{"image/png", "d", "\x89P"}}},
+         // The picture block: type 3, "image/png", "d", 16 zero bytes, 2 bytes.
+         "\x06\x00\x00\x00"s
+         "\x07\x00\x00\x00"
+         "Title=t"
+         "\x0D\x00\x00\x00"
+         "TRACKTOTAL=12"
+         "\x0C\x00\x00\x00"
+         "DISCNUMBER=1"
+         "\x0E\x00\x00\x00"
+         "ALBUMARTIST=aa"
+         "\x0A\x00\x00\x00"
+         "COMPOSER=c"
+         "\x53\x00\x00\x00"
+         "METADATA_BLOCK_PICTURE="
+         "AAAAAwAAAAlpbWFnZS9wbmcAAAABZAAAAAAAAAAAAAAAAAAAAAAAAAACiVA="s},
         {"UTF-8 text",
          {.Title = "Motörhead"},
          "\x01\x00\x00\x00\x10\x00\x00\x00"

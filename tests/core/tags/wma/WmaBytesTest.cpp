@@ -191,6 +191,25 @@ TEST(AsfExtendedContentDescription, RendersAndParsesTheseBytes) {
     EXPECT_EQ(partial.descriptors.size(), 1u);
 }
 
+TEST(AsfPicture, RendersAndParsesTheseBytes) {
+    const varnel::TagPicture picture{"image/png", "d", "\x89P"s};
+    // Front cover, 32-bit length, MIME type and description in UTF-16LE with terminators, bytes.
+    const std::string bytes =
+        "\x03\x02\x00\x00\x00"
+        "i\0m\0a\0g\0e\0/\0p\0n\0g\0\0\0"
+        "d\0\0\0"
+        "\x89P"s;
+    EXPECT_EQ(asf::renderPicture(picture), bytes);
+    const auto parsed = asf::parsePicture(bytes);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->first, picture);
+    EXPECT_EQ(parsed->second, 3u);
+    // Cut anywhere, the value gives no picture rather than bytes from beyond it.
+    for (std::size_t size = 0; size < bytes.size(); ++size) {
+        EXPECT_FALSE(asf::parsePicture(bytes.substr(0, size))) << size;
+    }
+}
+
 TEST(AsfReader, ReadsTheDescriptionObjects) {
     varnel::test::TempDir dir;
     const std::string file =
@@ -389,4 +408,90 @@ TEST(AsfWriter, RewritesTheHeaderAroundTheDataUnchanged) {
     ASSERT_TRUE(varnel::WriteWmaTag(file, record));
     EXPECT_EQ(varnel::test::readFile(file), expected);
     varnel::test::saveFuzzSeed("fuzz_wma", file);
+}
+
+TEST(AsfWriter, AnOutputGetsTheFieldsBeyondTheRecordAndNothingEmpty) {
+    const std::string rest = dataObject() + "audio";
+    const std::string input =
+        header({fileProperties(0), extendedDescription({{"WM/Composer", 0, wideZ("old")},
+                                                        {"WM/Picture", 1, "old"},
+                                                        {"Foo", 0, wideZ("bar")}})}) +
+        rest;
+    varnel::MoreTags more;
+    more.Disc = "1";
+    more.DiscTotal = "2";
+    more.Composer = "C";
+    more.Picture = varnel::TagPicture{"image/png", "", "\x89P"s};
+    const auto expectedWithSize = [&](std::uint64_t size) {
+        // No empty album, year or genre, no track number 0, no empty texts.
+        return header({fileProperties(size),
+                       extendedDescription({{"Foo", 0, wideZ("bar")},
+                                            {"WM/PartOfSet", 0, wideZ("1/2")},
+                                            {"WM/Composer", 0, wideZ("C")},
+                                            {"WM/Picture", 1, asf::renderPicture(*more.Picture)}}),
+                       contentDescription({"", "", "", "", ""})}) +
+               rest;
+    };
+    WMATagRecord record;
+    varnel::TagSource source = varnel::TagSource::inMemory(input, "t.wma");
+    varnel::StringSink out;
+    ASSERT_TRUE(varnel::writeWmaTag(source, out, record, &more));
+    EXPECT_EQ(out.bytes, expectedWithSize(expectedWithSize(0).size()));
+}
+
+// A picture too large for an attribute goes into a metadata library, in the
+// header extension the file has (a picture there before is replaced) or in a
+// new one; the reader finds it there.
+TEST(AsfWriter, ALargePictureGoesIntoTheMetadataLibrary) {
+    const std::string extensionGuid =
+        "\xB5\x03\xBF\x5F\x2E\xA9\xCF\x11\x8E\xE3\x00\xC0\x0C\x20\x53\x65"s;
+    const std::string reserved =
+        "\x11\xD2\xD3\xAB\xBA\xA9\xCF\x11\x8E\xE6\x00\xC0\x0C\x20\x53\x65\x06\x00"s;
+    const std::string libraryGuid =
+        "\x94\x1C\x23\x44\x98\x94\xD1\x49\xA1\x41\x1D\x13\x4E\x45\x70\x54"s;
+    const auto library = [&](const std::string& name, const std::string& value) {
+        return object(libraryGuid, le(1, 2) + le(0, 2) + le(0, 2) + le(wideZ(name).size(), 2) +
+                                       le(1, 2) + le(value.size(), 4) + wideZ(name) + value);
+    };
+    const auto extension = [&](const std::string& objects) {
+        return object(extensionGuid, reserved + le(objects.size(), 4) + objects);
+    };
+    varnel::MoreTags more;
+    more.Picture = varnel::TagPicture{"image/png", "", "\x89PNG" + std::string(70000, 'x')};
+    const std::string value = asf::renderPicture(*more.Picture);
+    const std::string rest = dataObject() + "audio";
+    const struct {
+        const char* name;
+        std::vector<std::string> before, after;
+    } cases[] = {
+        {"no header extension",
+         {fileProperties(0)},
+         {fileProperties(0), contentDescription({"", "", "", "", ""}), extendedDescription({}),
+          extension(library("WM/Picture", value))}},
+        {"an old picture in the library",
+         {fileProperties(0), extension(library("WM/Picture", "old"))},
+         {fileProperties(0), extension(library("WM/Picture", value)),
+          contentDescription({"", "", "", "", ""}), extendedDescription({})}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = header(c.before) + rest;
+        std::vector<std::string> after = c.after;
+        const std::string sized = header(after) + rest;
+        after[0] = fileProperties(sized.size());
+        varnel::TagSource source = varnel::TagSource::inMemory(input, "t.wma");
+        varnel::StringSink out;
+        ASSERT_TRUE(varnel::writeWmaTag(source, out, WMATagRecord{}, &more));
+        const std::string expected = header(after) + rest;
+        const auto differ =
+            std::mismatch(out.bytes.begin(), out.bytes.end(), expected.begin(), expected.end());
+        EXPECT_TRUE(out.bytes == expected)
+            << "first difference at byte " << (differ.first - out.bytes.begin()) << " of "
+            << out.bytes.size() << " and " << expected.size();
+
+        varnel::TagSource written = varnel::TagSource::inMemory(out.bytes, "t.wma");
+        varnel::MoreTags read;
+        ASSERT_TRUE(varnel::readAsfAttributes(written, &read));
+        EXPECT_EQ(read.Picture, more.Picture);
+    }
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "tags/TagPicture.h"
+
+namespace varnel {
+
+// The tags of the containers our own readers do not read (FLAC, Opus and Ogg
+// FLAC, MP4/M4A, AIFF, WavPack, APE, Musepack, and MP3 files with only an
+// ID3v1 tag), read by TagLib. Values of a field that the file holds more than
+// once are joined with "; ". The file is never changed.
+class OtherFormatTags {
+public:
+    // Nothing when TagLib does not know the file or cannot read it.
+    static std::optional<TagFields> read(const std::filesystem::path& path);
+};
+
+}  // namespace varnel
