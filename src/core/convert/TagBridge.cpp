@@ -5,6 +5,7 @@
 
 #include "base/Error.h"
 #include "joblist/JobTexts.h"
+#include "media/FfmpegMetadata.h"
 #include "tags/TagInfo.h"
 #include "tags/id3/Id3Tag.h"
 #include "tags/other/OtherFormatTags.h"
@@ -104,6 +105,46 @@ TagFields readWmaSource(const std::string& path) {
     return tags;
 }
 
+// The fields FFmpeg's demuxer finds, for a file that no tag reader here
+// reads (an AAC stream with an ID3v2 tag in front, a container TagLib does
+// not know). Values of a key that comes more than once are joined with "; ".
+// Nothing when FFmpeg cannot open the file or finds no field.
+std::optional<TagFields> readFfmpegMetadata(const std::string& path) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    try {
+        entries = media::containerMetadata(path);
+    } catch (const std::exception&) {
+        return std::nullopt;  // measuring the file tells the user what is wrong with it
+    }
+    const auto value = [&](std::initializer_list<std::string_view> keys) {
+        for (const std::string_view key : keys) {
+            std::string out;
+            for (const auto& [name, text] : entries) {
+                std::string one = name == key ? trimmedTagText(text) : std::string();
+                if (!one.empty()) {
+                    out += (out.empty() ? "" : "; ") + one;
+                }
+            }
+            if (!out.empty()) {
+                return out;
+            }
+        }
+        return std::string();
+    };
+    TagFields tags = withTexts(value({"title"}), value({"artist"}), value({"album"}),
+                               value({"date", "year"}), value({"comment"}), value({"genre"}));
+    splitTrack(tags, value({"track"}));
+    auto [disc, discTotal] = splitNumberAndTotal(value({"disc"}));
+    tags.disc = std::move(disc);
+    tags.discTotal = std::move(discTotal);
+    tags.albumArtist = value({"album_artist"});
+    tags.composer = value({"composer"});
+    if (static_cast<const TagTexts&>(tags) == TagTexts{}) {
+        return std::nullopt;
+    }
+    return tags;
+}
+
 std::string firstBytes(const std::string& path, std::size_t count) {
     TagSource file(path);
     return file.readAt(0, count);
@@ -185,6 +226,9 @@ TagFields readSourceTags(const std::string& path, PictureRead pictures) {
     }
     if (!tags) {
         tags = OtherFormatTags::read(path, pictures);
+    }
+    if (!tags) {
+        tags = readFfmpegMetadata(path);
     }
     return tags ? std::move(*tags) : TagFields{};
 }

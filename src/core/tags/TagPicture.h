@@ -75,6 +75,8 @@ struct TagTexts {
     std::string albumArtist{};
     std::string composer{};
     SeveralValues several{};
+
+    bool operator==(const TagTexts&) const = default;
 };
 
 // Every field a source's tags give.

@@ -69,3 +69,41 @@ TEST(ListTags, ALargePictureIsDescribedWithoutReadingItsBytes) {
         EXPECT_EQ(loadCoverPicture(*tags.picture, "out.mp3").bytes, coverBytes);
     }
 }
+
+// What no tag reader here reads, FFmpeg's demuxer does: an AAC stream with an
+// ID3v2 tag in front.
+TEST(ListTags, FieldsOfAFileNoTagReaderKnowsComeFromTheDemuxer) {
+    TempDir home;
+    const fs::path file = home / "raw.aac";
+    ffmpegTone(file, 0.3, {"-c:a",         "aac",
+                           "-write_id3v2", "1",
+                           "-metadata",    "title=Aac Title",
+                           "-metadata",    "artist=Aac Artist",
+                           "-metadata",    "album=Album",
+                           "-metadata",    "date=2004",
+                           "-metadata",    "genre=Jazz",
+                           "-metadata",    "track=4/9",
+                           "-metadata",    "album_artist=Band",
+                           "-metadata",    "composer=Composer"});
+    const ListTags tags = readListTags(file.string(), false);
+    EXPECT_EQ(tags.title, "Aac Title");
+    EXPECT_EQ(tags.artist, "Aac Artist");
+    EXPECT_EQ(tags.album, "Album");
+    EXPECT_EQ(tags.year, "2004");
+    EXPECT_EQ(tags.genre, "Jazz");
+    EXPECT_EQ(tags.track, "4");
+    EXPECT_EQ(tags.trackTotal, "9");
+    EXPECT_EQ(tags.albumArtist, "Band");
+    EXPECT_EQ(tags.composer, "Composer");
+    EXPECT_FALSE(tags.picture.has_value());
+
+    // A file without tags, and one FFmpeg cannot open, give empty fields.
+    const fs::path bare = home / "bare.aac";
+    ffmpegTone(bare, 0.3, {"-c:a", "aac"});
+    const fs::path junk = home / "junk.aac";
+    writeFile(junk, std::string(4096, '\x5A'));
+    for (const fs::path& empty : {bare, junk}) {
+        SCOPED_TRACE(empty.filename());
+        EXPECT_EQ(static_cast<const TagTexts&>(readListTags(empty.string(), false)), TagTexts{});
+    }
+}
