@@ -107,3 +107,81 @@ TEST(ListTags, FieldsOfAFileNoTagReaderKnowsComeFromTheDemuxer) {
         EXPECT_EQ(static_cast<const TagTexts&>(readListTags(empty.string(), false)), TagTexts{});
     }
 }
+
+namespace {
+
+std::string littleEndian32(std::uint32_t value) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) {
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+    return out;
+}
+
+std::string bigEndian32(std::uint32_t value) {
+    std::string out;
+    for (int i = 3; i >= 0; --i) {
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+    return out;
+}
+
+// A FLAC metadata block: last flag and type, a 24-bit length that may lie, the body.
+std::string flacBlock(bool last, unsigned type, const std::string& body,
+                      std::uint32_t length = 0xFFFFFFFF) {
+    const std::uint32_t size =
+        length == 0xFFFFFFFF ? static_cast<std::uint32_t>(body.size()) : length;
+    return std::string(1, static_cast<char>((last ? 0x80 : 0) | type)) +
+           bigEndian32(size).substr(1) + body;
+}
+
+std::string flacComments(const std::string& comment) {
+    return littleEndian32(6) + "vendor" + littleEndian32(1) +
+           littleEndian32(static_cast<std::uint32_t>(comment.size())) + comment;
+}
+
+std::string flacPicture(const std::string& description, const std::string& bytes) {
+    return bigEndian32(3) + bigEndian32(10) + "image/jpeg" +
+           bigEndian32(static_cast<std::uint32_t>(description.size())) + description +
+           std::string(16, '\0') + bigEndian32(static_cast<std::uint32_t>(bytes.size())) + bytes;
+}
+
+}  // namespace
+
+// FLAC metadata blocks walked by hand: a picture's texts longer than the part
+// first read, and block lengths that run past the end of the file.
+TEST(ListTags, FlacBlocksOfEveryShapeAreWalkedSafely) {
+    TempDir home;
+    const std::string jpeg = "\xFF\xD8\xFF\xE0" + std::string(20000, 'j');
+    const std::string streamInfo = flacBlock(false, 0, std::string(34, '\0'));
+    const std::string comments = flacBlock(false, 4, flacComments("TITLE=Walked"));
+    const struct {
+        std::string name, bytes;
+        bool picture;
+    } cases[] = {
+        {"long description",
+         "fLaC" + streamInfo + comments +
+             flacBlock(true, 6, flacPicture(std::string(6000, 'd'), jpeg)),
+         true},
+        {"picture past the end",
+         "fLaC" + streamInfo + comments + flacBlock(true, 6, flacPicture("", jpeg), 0xFFFFFF),
+         false},
+        {"zero-length blocks",
+         "fLaC" + streamInfo + flacBlock(false, 1, "") + flacBlock(false, 1, "") + comments +
+             flacBlock(true, 6, flacPicture("", jpeg)),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = home / "walked.flac";
+        writeFile(file, c.bytes);
+        const ListTags tags = readListTags(file.string(), false);
+        EXPECT_EQ(tags.title, "Walked");
+        EXPECT_EQ(tags.picture.has_value(), c.picture);
+        if (tags.picture) {
+            EXPECT_EQ(tags.picture->Mime, "image/jpeg");
+            EXPECT_EQ(tags.picture->Size, static_cast<std::int64_t>(jpeg.size()));
+            EXPECT_EQ(loadCoverPicture(*tags.picture, "out.ogg").bytes, jpeg);
+        }
+    }
+}
