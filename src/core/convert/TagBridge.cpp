@@ -5,6 +5,7 @@
 
 #include "base/Error.h"
 #include "joblist/JobTexts.h"
+#include "media/FfmpegMetadata.h"
 #include "tags/TagInfo.h"
 #include "tags/id3/Id3Tag.h"
 #include "tags/other/OtherFormatTags.h"
@@ -49,8 +50,21 @@ void splitTrack(TagFields& tags, const std::string& track) {
     tags.trackTotal = std::move(total);
 }
 
-std::optional<TagFields> readId3Source(const std::string& path) {
-    ID3StructV2 tag = ReadId3Tag(path);
+// A picture only described is read no further than its start.
+ID3StructV2 readId3Tag(const std::string& path, PictureRead pictures) {
+    if (pictures == PictureRead::Whole) {
+        return ReadId3Tag(path);
+    }
+    try {
+        TagSource file(path);
+        return toId3Struct(readTagInfo(file, pictures));
+    } catch (const std::exception&) {
+        return {};  // as ReadId3Tag: the file is measured next, which reports it
+    }
+}
+
+std::optional<TagFields> readId3Source(const std::string& path, PictureRead pictures) {
+    ID3StructV2 tag = readId3Tag(path, pictures);
     if (tag == ID3StructV2{}) {
         return std::nullopt;  // no ID3v2 tag: perhaps an ID3v1 one
     }
@@ -60,13 +74,13 @@ std::optional<TagFields> readId3Source(const std::string& path) {
     return tags;
 }
 
-std::optional<TagFields> readOggSource(const std::string& path) {
+std::optional<TagFields> readOggSource(const std::string& path, PictureRead pictures) {
     OGGTag tag;
     try {
-        ReadOggTag(path, tag);
+        ReadOggTag(path, tag, pictures);
     } catch (const FileError&) {
         // Opus, FLAC or Speex in Ogg: TagLib's. A file no one reads stays an error.
-        if (std::optional<TagFields> other = OtherFormatTags::read(path)) {
+        if (std::optional<TagFields> other = OtherFormatTags::read(path, pictures)) {
             return other;
         }
         throw;
@@ -88,6 +102,46 @@ TagFields readWmaSource(const std::string& path) {
         tags.track = std::to_string(record.TrackNumber);
     }
     takeMore(tags, std::move(more));
+    return tags;
+}
+
+// The fields FFmpeg's demuxer finds, for a file that no tag reader here
+// reads (an AAC stream with an ID3v2 tag in front, a container TagLib does
+// not know). Values of a key that comes more than once are joined with "; ".
+// Nothing when FFmpeg cannot open the file or finds no field.
+std::optional<TagFields> readFfmpegMetadata(const std::string& path) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    try {
+        entries = media::containerMetadata(path);
+    } catch (const std::exception&) {
+        return std::nullopt;  // measuring the file tells the user what is wrong with it
+    }
+    const auto value = [&](std::initializer_list<std::string_view> keys) {
+        for (const std::string_view key : keys) {
+            std::string out;
+            for (const auto& [name, text] : entries) {
+                std::string one = name == key ? trimmedTagText(text) : std::string();
+                if (!one.empty()) {
+                    out += (out.empty() ? "" : "; ") + one;
+                }
+            }
+            if (!out.empty()) {
+                return out;
+            }
+        }
+        return std::string();
+    };
+    TagFields tags = withTexts(value({"title"}), value({"artist"}), value({"album"}),
+                               value({"date", "year"}), value({"comment"}), value({"genre"}));
+    splitTrack(tags, value({"track"}));
+    auto [disc, discTotal] = splitNumberAndTotal(value({"disc"}));
+    tags.disc = std::move(disc);
+    tags.discTotal = std::move(discTotal);
+    tags.albumArtist = value({"album_artist"});
+    tags.composer = value({"composer"});
+    if (static_cast<const TagTexts&>(tags) == TagTexts{}) {
+        return std::nullopt;
+    }
     return tags;
 }
 
@@ -160,29 +214,32 @@ std::uint16_t wmaTrackNumber(const std::string& track) {
 
 }  // namespace
 
-TagFields readSourceTags(const std::string& path) {
+TagFields readSourceTags(const std::string& path, PictureRead pictures) {
     const std::string ext = lowerExtension(path);
     std::optional<TagFields> tags;
     if (ext == ".mp3") {
-        tags = readId3Source(path);
+        tags = readId3Source(path, pictures);
     } else if (ext == ".ogg") {
-        tags = readOggSource(path);
+        tags = readOggSource(path, pictures);
     } else if (ext == ".wma") {
         tags = readWmaSource(path);
     }
     if (!tags) {
-        tags = OtherFormatTags::read(path);
+        tags = OtherFormatTags::read(path, pictures);
+    }
+    if (!tags) {
+        tags = readFfmpegMetadata(path);
     }
     return tags ? std::move(*tags) : TagFields{};
 }
 
 ListTags readListTags(const std::string& path, bool coverFiles) {
-    TagFields tags = readSourceTags(path);
+    TagFields tags = readSourceTags(path, PictureRead::Start);
     ListTags list;
     static_cast<TagTexts&>(list) = tags;
     if (tags.picture) {
         const TagPicture& picture = *tags.picture;
-        const auto size = static_cast<std::int64_t>(picture.bytes.size());
+        const std::int64_t size = picture.size();
         if (const auto problem = pictureProblem(
                 picture.mime, size, std::string_view(picture.bytes).substr(0, kMagicBytes))) {
             list.warnings.push_back(path + ": " + *problem + "; it is left out");
@@ -213,7 +270,7 @@ TagPicture loadCoverPicture(const CoverPicture& cover, const std::string& shownN
         picture.bytes = file.readAt(0, static_cast<std::size_t>(file.size()));
     } else {
         std::optional<TagPicture> read = readSourceTags(cover.From).picture;
-        if (!read) {
+        if (!read || read->cutSize) {
             throw FileError(
                 describe("Cannot write", shownName, "the picture of " + cover.From + " is gone"));
         }

@@ -10,8 +10,12 @@ namespace varnel {
 
 // Every tag of a source: ".mp3" (ID3v2), ".ogg" (Vorbis comments) and ".wma"
 // by our own readers; the other containers, an ".mp3" with only an ID3v1 tag
-// and an Ogg file of another codec by TagLib. Empty fields when it has none.
-TagFields readSourceTags(const std::string& path);
+// and an Ogg file of another codec by TagLib; what neither reads (an AAC
+// stream with an ID3v2 tag, a container TagLib does not know) by FFmpeg's
+// demuxer, without the picture. Empty fields when it has none.
+// With PictureRead::Start the picture is only described (see TagPicture):
+// its bytes are not read where the reader can leave them.
+TagFields readSourceTags(const std::string& path, PictureRead pictures = PictureRead::Whole);
 
 // The tags a job row takes from a file. A picture is described, not held: its
 // bytes are read again when an output is tagged. A picture that is too large

@@ -105,7 +105,10 @@ std::string renderFlacPicture(const TagPicture& picture) {
     return out;
 }
 
-std::optional<std::pair<TagPicture, unsigned>> parseFlacPicture(std::string_view block) {
+namespace {
+
+std::optional<std::pair<TagPicture, unsigned>> parseFlacPictureBlock(std::string_view block,
+                                                                     bool startOnly) {
     std::size_t pos = 0;
     const auto number = [&]() -> std::optional<std::uint32_t> {
         if (block.size() - pos < 4) {
@@ -131,12 +134,32 @@ std::optional<std::pair<TagPicture, unsigned>> parseFlacPicture(std::string_view
         return std::nullopt;
     }
     pos += 16;
+    if (startOnly) {
+        const std::optional<std::uint32_t> size = number();
+        const std::size_t kept = size ? std::min<std::size_t>(*size, kPictureStartBytes) : 0;
+        if (!size || block.size() - pos < kept) {
+            return std::nullopt;
+        }
+        TagPicture picture{std::move(*mime), std::move(*description),
+                           std::string(block.substr(pos, kept)), std::int64_t{*size}};
+        return std::pair{std::move(picture), unsigned{*type}};
+    }
     std::optional<std::string> bytes = text();
     if (!bytes) {
         return std::nullopt;
     }
     return std::pair{TagPicture{std::move(*mime), std::move(*description), std::move(*bytes)},
                      unsigned{*type}};
+}
+
+}  // namespace
+
+std::optional<std::pair<TagPicture, unsigned>> parseFlacPicture(std::string_view block) {
+    return parseFlacPictureBlock(block, false);
+}
+
+std::optional<std::pair<TagPicture, unsigned>> parseFlacPictureStart(std::string_view blockStart) {
+    return parseFlacPictureBlock(blockStart, true);
 }
 
 std::string base64Encode(std::string_view bytes) {

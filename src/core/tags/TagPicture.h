@@ -15,9 +15,25 @@ struct TagPicture {
     std::string mime;
     std::string description;
     std::string bytes;
+    // Set when the picture was read only to be described: bytes then hold
+    // at most its first kPictureStartBytes, and this is its size. Such a
+    // picture is never written.
+    std::optional<std::int64_t> cutSize{};
 
+    std::int64_t size() const {
+        return cutSize ? *cutSize : static_cast<std::int64_t>(bytes.size());
+    }
     bool operator==(const TagPicture&) const = default;
 };
+
+// How much of a picture a tag reader reads: all of it, to be written into an
+// output, or only its start (enough for its type and size), to be described.
+enum class PictureRead { Whole, Start };
+
+// The part of a picture's start kept when it is only described, and the most
+// a reader reads of a picture block or frame to find its fields and that start.
+inline constexpr std::size_t kPictureStartBytes = 16;
+inline constexpr std::size_t kPictureHeadBytes = 4096;
 
 // The values of fields a source holds more than once, by Vorbis comment name
 // ("ARTIST"); the text field holds them joined with "; ".
@@ -59,6 +75,8 @@ struct TagTexts {
     std::string albumArtist{};
     std::string composer{};
     SeveralValues several{};
+
+    bool operator==(const TagTexts&) const = default;
 };
 
 // Every field a source's tags give.
@@ -89,6 +107,10 @@ std::optional<std::string> pictureProblem(std::string_view mime, std::int64_t si
 std::string renderFlacPicture(const TagPicture& picture);
 // The picture and its type from a FLAC picture block; nothing when the block is damaged.
 std::optional<std::pair<TagPicture, unsigned>> parseFlacPicture(std::string_view block);
+// The same from the start of a block, to describe the picture: its bytes are
+// its first kPictureStartBytes, cutSize its size. Nothing when the start ends
+// before those bytes.
+std::optional<std::pair<TagPicture, unsigned>> parseFlacPictureStart(std::string_view blockStart);
 
 std::string base64Encode(std::string_view bytes);
 // Nothing when the text is not base64.

@@ -248,13 +248,20 @@ TEST(TagTable, SeveralValuesStaySeveralWhereTheOutputHasThem) {
     const fs::path source = home / "two.flac";
     ffmpegTone(source, 0.5, {"-c:a", "flac"});
     ASSERT_EQ(run({"/usr/bin/python3", kHelper, "write", "flac", source.string(),
-                   R"({"title": "Two", "artist": ["A1", "A2"], "genre": ["Rock", "Pop"]})"})
+                   R"({"title": "Two", "artist": ["A1", "A2"], "genre": ["Rock", "Pop"],)"
+                   R"( "albumartist": ["B1", "B2"], "composer": ["C1", "C2"]})"})
                   .exitCode,
               0);
+    // Lines sorted. Windows Media attributes may stand more than once; the
+    // author (artist) stands once, in the content description.
     const std::pair<std::string, std::string> cases[] = {
-        {"ogg", "artist=A1\nartist=A2\ngenre=Pop\ngenre=Rock\ntitle=Two\n"},  // lines sorted
-        {"mp3", "artist=A1; A2\ngenre=Rock; Pop\ntitle=Two\n"},
-        {"wma", "artist=A1; A2\ngenre=Rock; Pop\ntitle=Two\n"},
+        {"ogg",
+         "albumartist=B1\nalbumartist=B2\nartist=A1\nartist=A2\ncomposer=C1\ncomposer=C2\n"
+         "genre=Pop\ngenre=Rock\ntitle=Two\n"},
+        {"mp3", "albumartist=B1; B2\nartist=A1; A2\ncomposer=C1; C2\ngenre=Rock; Pop\ntitle=Two\n"},
+        {"wma",
+         "albumartist=B1\nalbumartist=B2\nartist=A1; A2\ncomposer=C1\ncomposer=C2\n"
+         "genre=Pop\ngenre=Rock\ntitle=Two\n"},
     };
     for (const auto& [to, expected] : cases) {
         SCOPED_TRACE(to);

@@ -187,14 +187,55 @@ std::uint32_t frameSize(std::string_view sizeBytes, int version) {
     return plain ? bigEndian(sizeBytes) : syncsafe(sizeBytes);
 }
 
+// The bytes of a tag's frames: the whole body in memory, or read from the
+// file a frame at a time, so that a picture's bytes past its start can be
+// left unread.
+class FrameBytes {
+public:
+    virtual ~FrameBytes() = default;
+    virtual std::size_t size() const = 0;
+    // Up to count bytes at pos; fewer only at the end.
+    virtual std::string at(std::size_t pos, std::size_t count) = 0;
+};
+
+class BodyInMemory : public FrameBytes {
+public:
+    explicit BodyInMemory(std::string_view body) : body_(body) {}
+    std::size_t size() const override { return body_.size(); }
+    std::string at(std::size_t pos, std::size_t count) override {
+        return std::string(body_.substr(std::min(pos, body_.size()), count));
+    }
+
+private:
+    std::string_view body_;
+};
+
+class BodyInFile : public FrameBytes {
+public:
+    BodyInFile(TagSource& file, std::int64_t start, std::size_t size)
+        : file_(file), start_(start), size_(size) {}
+    std::size_t size() const override { return size_; }
+    std::string at(std::size_t pos, std::size_t count) override {
+        if (pos >= size_) {
+            return {};
+        }
+        return file_.readAt(start_ + static_cast<std::int64_t>(pos), std::min(count, size_ - pos));
+    }
+
+private:
+    TagSource& file_;
+    std::int64_t start_;
+    std::size_t size_;
+};
+
 // Where the frames begin: after the extended header, if there is one.
-std::size_t framesStart(std::string_view body, int version, unsigned char flags) {
-    if (version < 3 || !(flags & 0x40) || body.size() < 4) {
+std::size_t framesStart(FrameBytes& body, int version, unsigned char flags) {
+    const std::string first = body.at(0, 4);
+    if (version < 3 || !(flags & 0x40) || first.size() < 4) {
         return 0;
     }
     // The ID3v2.3 size leaves out its own four bytes; the ID3v2.4 size counts them.
-    const std::uint64_t size = version == 3 ? bigEndian(body.substr(0, 4)) + std::uint64_t{4}
-                                            : syncsafe(body.substr(0, 4));
+    const std::uint64_t size = version == 3 ? bigEndian(first) + std::uint64_t{4} : syncsafe(first);
     return static_cast<std::size_t>(std::min<std::uint64_t>(size, body.size()));
 }
 
@@ -256,15 +297,24 @@ bool isPictureFrame(std::string_view id, int version) {
     return id == (version == 2 ? std::string_view("PIC") : std::string_view("APIC"));
 }
 
-void readFrames(std::string_view body, std::size_t pos, int version, bool tagUnsynchronised,
-                TagInfo& info) {
+// Whether the frame's bytes are unsynchronised, so that its size on disk is
+// not the size of its content.
+bool frameUnsynchronised(unsigned char format, int version, bool tagUnsynchronised) {
+    return version == 4 && ((format & 0x02) || tagUnsynchronised);
+}
+
+// With PictureRead::Start, a picture frame is read only as far as
+// kPictureHeadBytes; the rest of its bytes are counted, not read.
+void readFrames(FrameBytes& body, std::size_t pos, int version, bool tagUnsynchronised,
+                PictureRead pictures, TagInfo& info) {
     const std::size_t idSize = version == 2 ? 3 : 4;
     const std::size_t headerSize = version == 2 ? 6 : 10;
     bool haveYear = false;
     bool haveUndescribedComment = false;
     bool haveFrontCover = false;
     while (pos + headerSize <= body.size()) {
-        const std::string_view header = body.substr(pos, headerSize);
+        const std::string headerBytes = body.at(pos, headerSize);
+        const std::string_view header = headerBytes;
         if (header[0] == '\0') {
             break;  // padding
         }
@@ -272,25 +322,51 @@ void readFrames(std::string_view body, std::size_t pos, int version, bool tagUns
         const std::uint32_t size = frameSize(header.substr(idSize, version == 2 ? 3 : 4), version);
         const unsigned char format = version == 2 ? 0 : byteAt(header, 9);
         pos += headerSize;
-        const std::string_view data =
-            body.substr(pos, std::min<std::size_t>(size, body.size() - pos));
-        pos += data.size();
-
-        if (isPictureFrame(id, version) && !haveFrontCover) {
-            if (std::optional<std::string> content =
-                    frameContent(data, format, version, tagUnsynchronised)) {
-                if (auto picture = decodePicture(*content, version)) {
-                    haveFrontCover = picture->second == kFrontCover;
-                    if (haveFrontCover || !info.Picture) {
-                        info.Picture = std::move(picture->first);
-                    }
+        const std::size_t dataSize = std::min<std::size_t>(size, body.size() - pos);
+        const bool isPicture = isPictureFrame(id, version);
+        if (isPicture && haveFrontCover) {
+            pos += dataSize;
+            continue;
+        }
+        // A picture to describe is cut, unless unsynchronisation makes its
+        // bytes on disk longer than the picture.
+        const bool cut = isPicture && pictures == PictureRead::Start &&
+                         dataSize > kPictureHeadBytes &&
+                         !frameUnsynchronised(format, version, tagUnsynchronised);
+        if (isPicture) {
+            std::string data = body.at(pos, cut ? kPictureHeadBytes : dataSize);
+            std::optional<std::string> content =
+                frameContent(data, format, version, tagUnsynchronised);
+            auto picture = content ? decodePicture(*content, version) : std::nullopt;
+            if (cut && content && !picture) {
+                // Its description runs past the part read: read it whole.
+                data = body.at(pos, dataSize);
+                content = frameContent(data, format, version, tagUnsynchronised);
+                picture = content ? decodePicture(*content, version) : std::nullopt;
+            }
+            pos += dataSize;
+            if (picture) {
+                if (pictures == PictureRead::Start) {
+                    // What decodePicture took of the frame's end was not read.
+                    picture->first.cutSize = static_cast<std::int64_t>(picture->first.bytes.size() +
+                                                                       (dataSize - data.size()));
+                    picture->first.bytes.resize(
+                        std::min(picture->first.bytes.size(), kPictureStartBytes));
+                }
+                haveFrontCover = picture->second == kFrontCover;
+                if (haveFrontCover || !info.Picture) {
+                    info.Picture = std::move(picture->first);
                 }
             }
             continue;
         }
+        // Other frames are read only when one of the fields comes from them.
+        const std::size_t dataStart = pos;
+        pos += dataSize;
+        const auto readData = [&] { return body.at(dataStart, dataSize); };
         if (const std::optional<std::size_t> more = moreSlotOf(id, version)) {
             if (std::optional<std::string> content =
-                    frameContent(data, format, version, tagUnsynchronised)) {
+                    frameContent(readData(), format, version, tagUnsynchronised)) {
                 content->resize(std::min(content->size(), kFrameBuffer));
                 info.MoreFrames[*more] = decodeFrame(*content, false).text;
             }
@@ -303,7 +379,8 @@ void readFrames(std::string_view body, std::size_t pos, int version, bool tagUns
         if (!slot) {
             continue;
         }
-        std::optional<std::string> content = frameContent(data, format, version, tagUnsynchronised);
+        std::optional<std::string> content =
+            frameContent(readData(), format, version, tagUnsynchronised);
         if (!content) {
             continue;
         }
@@ -331,28 +408,46 @@ ID3StructV2& lastId3Tag() {
     return record;
 }
 
-TagInfo parseId3Tag(std::string_view fileStart, std::int64_t fileSize) {
+namespace {
+
+// The header of a tag the reader can read whose end lies within the file.
+std::optional<TagHeader> readableTag(std::string_view fileStart, std::int64_t fileSize) {
+    const std::optional<TagHeader> header = parseTagHeader(fileStart);
+    if (!header || header->version < 2 || header->version > 4) {
+        return std::nullopt;
+    }
+    if (static_cast<std::int64_t>(kHeaderSize) + header->size > fileSize) {
+        return std::nullopt;
+    }
+    if (header->version == 2 && (header->flags & 0x40)) {
+        return std::nullopt;  // a compressed ID3v2.2 tag, for which no method was ever defined
+    }
+    return header;
+}
+
+TagInfo emptyInfo(std::string_view fileStart, std::int64_t fileSize) {
     TagInfo info;
     info.FileSize = fileSize;
     std::copy_n(fileStart.begin(), std::min(fileStart.size(), kHeaderSize), info.Header.begin());
-    const std::optional<TagHeader> header = parseTagHeader(fileStart);
-    if (!header || header->version < 2 || header->version > 4) {
-        return info;
-    }
-    const std::int64_t tagEnd = static_cast<std::int64_t>(kHeaderSize) + header->size;
-    if (tagEnd > fileSize || tagEnd > static_cast<std::int64_t>(fileStart.size())) {
+    return info;
+}
+
+}  // namespace
+
+TagInfo parseId3Tag(std::string_view fileStart, std::int64_t fileSize) {
+    TagInfo info = emptyInfo(fileStart, fileSize);
+    const std::optional<TagHeader> header = readableTag(fileStart, fileSize);
+    if (!header || kHeaderSize + header->size > fileStart.size()) {
         return info;
     }
     const bool unsynchronised = (header->flags & 0x80) != 0;
-    if (header->version == 2 && (header->flags & 0x40)) {
-        return info;  // a compressed ID3v2.2 tag, for which no method was ever defined
-    }
     std::string body(fileStart.substr(kHeaderSize, header->size));
     if (unsynchronised && header->version < 4) {
         body = removeUnsynchronisation(body);
     }
-    readFrames(body, framesStart(body, header->version, header->flags), header->version,
-               unsynchronised, info);
+    BodyInMemory frames(body);
+    readFrames(frames, framesStart(frames, header->version, header->flags), header->version,
+               unsynchronised, PictureRead::Whole, info);
     return info;
 }
 
@@ -361,12 +456,21 @@ TagInfo readTagInfo(const std::filesystem::path& path) {
     return readTagInfo(file);
 }
 
-TagInfo readTagInfo(TagSource& file) {
+TagInfo readTagInfo(TagSource& file, PictureRead pictures) {
     std::string start = file.readAt(0, kHeaderSize);
-    const std::optional<TagHeader> header = parseTagHeader(start);
-    if (header && static_cast<std::int64_t>(kHeaderSize) + header->size <= file.size()) {
-        start += file.readAt(kHeaderSize, header->size);
+    const std::optional<TagHeader> header = readableTag(start, file.size());
+    if (!header) {
+        return emptyInfo(start, file.size());
     }
+    // A tag unsynchronised as a whole must be read whole to be undone.
+    if (pictures == PictureRead::Start && !(header->flags & 0x80)) {
+        TagInfo info = emptyInfo(start, file.size());
+        BodyInFile frames(file, static_cast<std::int64_t>(kHeaderSize), header->size);
+        readFrames(frames, framesStart(frames, header->version, header->flags), header->version,
+                   false, pictures, info);
+        return info;
+    }
+    start += file.readAt(kHeaderSize, header->size);
     return parseId3Tag(start, file.size());
 }
 

@@ -65,7 +65,9 @@ void WriteId3Tag(int sourceFd, int targetFd, const std::filesystem::path& shownN
 
 // Reads the header and the tag of a file. Raises FileError when the file cannot be read.
 TagInfo readTagInfo(const std::filesystem::path& path);
-TagInfo readTagInfo(TagSource& file);
+// With PictureRead::Start a picture is only described (see TagPicture), and
+// its bytes past kPictureHeadBytes are not read.
+TagInfo readTagInfo(TagSource& file, PictureRead pictures = PictureRead::Whole);
 // Parses the start of a file (at least the whole tag) whose full size is fileSize.
 TagInfo parseId3Tag(std::string_view fileStart, std::int64_t fileSize);
 // The record of a TagInfo: its texts trimmed of blanks and control characters at both ends.

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "tags/TagInfo.h"
+#include "tags/id3/Id3Tag.h"
 
 namespace varnel {
 namespace {
@@ -60,14 +61,18 @@ std::string joined(const TagLib::PropertyMap& properties, const char* key,
 class PictureChoice {
 public:
     void offer(std::string mime, std::string description, std::string bytes, unsigned type) {
+        offer(TagPicture{std::move(mime), std::move(description), std::move(bytes)}, type);
+    }
+    void offer(TagPicture picture, unsigned type) {
         if (front_) {
             return;
         }
         front_ = type == kFrontCover;
         if (front_ || !picture_) {
-            picture_ = TagPicture{std::move(mime), std::move(description), std::move(bytes)};
+            picture_ = std::move(picture);
         }
     }
+    bool haveFrontCover() const { return front_; }
     std::optional<TagPicture> take() { return std::move(picture_); }
 
 private:
@@ -173,15 +178,7 @@ void numberAndTotal(const TagLib::PropertyMap& properties, const char* numberKey
     }
 }
 
-}  // namespace
-
-std::optional<TagFields> OtherFormatTags::read(const std::filesystem::path& path) {
-    // No audio properties: only the tags are wanted.
-    TagLib::FileRef ref(path.c_str(), false);
-    if (ref.isNull() || ref.file() == nullptr || !ref.file()->isValid()) {
-        return std::nullopt;
-    }
-    const TagLib::PropertyMap properties = ref.file()->properties();
+TagFields fieldsOf(const TagLib::PropertyMap& properties) {
     TagFields tags;
     tags.title = joined(properties, "TITLE", &tags.several);
     tags.artist = joined(properties, "ARTIST", &tags.several);
@@ -195,6 +192,92 @@ std::optional<TagFields> OtherFormatTags::read(const std::filesystem::path& path
                    tags.discTotal);
     tags.albumArtist = joined(properties, "ALBUMARTIST", &tags.several);
     tags.composer = joined(properties, "COMPOSER", &tags.several);
+    return tags;
+}
+
+// A FLAC file: "fLaC", then metadata blocks, each after a header of a byte
+// (the last-block flag and the type in 7 bits) and a 24-bit length.
+constexpr std::string_view kFlacMagic = "fLaC";
+constexpr unsigned kFlacComments = 4;
+constexpr unsigned kFlacPicture = 6;
+
+// The picture of a FLAC picture block at offset, read only as far as its start.
+std::optional<std::pair<TagPicture, unsigned>> flacPictureStart(TagSource& file,
+                                                                std::int64_t offset,
+                                                                std::uint32_t length) {
+    auto picture = parseFlacPictureStart(
+        file.readAt(offset, std::min<std::size_t>(length, kPictureHeadBytes)));
+    if (!picture && length > kPictureHeadBytes) {
+        // Its texts run past the part read: the block is read whole.
+        picture = parseFlacPictureStart(file.readAt(offset, length));
+    }
+    return picture;
+}
+
+// The tags of a FLAC file read by walking its metadata blocks, so that its
+// pictures are described without reading their bytes. Nothing when the file
+// is no FLAC file or has no comment block: TagLib then reads it.
+std::optional<TagFields> readFlacDescribingPictures(const std::filesystem::path& path) {
+    TagSource file(path);
+    std::int64_t pos = leadingId3Size(file);
+    if (file.readAt(pos, kFlacMagic.size()) != kFlacMagic) {
+        return std::nullopt;
+    }
+    pos += static_cast<std::int64_t>(kFlacMagic.size());
+    std::optional<TagFields> tags;
+    PictureChoice choice;
+    // Every block moves pos forward, and a block that runs past the end ends
+    // the walk, so a hostile length cannot loop.
+    for (bool last = false; !last;) {
+        const std::string header = file.readAt(pos, 4);
+        if (header.size() < 4) {
+            break;
+        }
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(header[i]); };
+        last = (byte(0) & 0x80) != 0;
+        const unsigned type = byte(0) & 0x7F;
+        const std::uint32_t length = (std::uint32_t{byte(1)} << 16) | (byte(2) << 8) | byte(3);
+        pos += 4;
+        if (length > file.size() - pos) {
+            break;
+        }
+        if (type == kFlacComments && !tags) {
+            const std::string block = file.readAt(pos, length);
+            TagLib::Ogg::XiphComment comment(TagLib::ByteVector(block.data(), block.size()));
+            tags = fieldsOf(comment.properties());
+            offerFlacPictures(comment.pictureList(), choice);
+        } else if (type == kFlacPicture && !choice.haveFrontCover()) {
+            if (auto picture = flacPictureStart(file, pos, length)) {
+                choice.offer(std::move(picture->first), picture->second);
+            }
+        }
+        pos += length;
+    }
+    if (tags) {
+        tags->picture = choice.take();
+    }
+    return tags;
+}
+
+}  // namespace
+
+std::optional<TagFields> OtherFormatTags::read(const std::filesystem::path& path,
+                                               PictureRead pictures) {
+    if (pictures == PictureRead::Start) {
+        try {
+            if (std::optional<TagFields> tags = readFlacDescribingPictures(path)) {
+                return tags;
+            }
+        } catch (const std::exception&) {
+            // TagLib tries it next, and tells whether it can be read.
+        }
+    }
+    // No audio properties: only the tags are wanted.
+    TagLib::FileRef ref(path.c_str(), false);
+    if (ref.isNull() || ref.file() == nullptr || !ref.file()->isValid()) {
+        return std::nullopt;
+    }
+    TagFields tags = fieldsOf(ref.file()->properties());
     tags.picture = pictureOf(ref.file());
     return tags;
 }

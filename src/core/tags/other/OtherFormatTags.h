@@ -13,8 +13,11 @@ namespace varnel {
 // once are joined with "; ". The file is never changed.
 class OtherFormatTags {
 public:
-    // Nothing when TagLib does not know the file or cannot read it.
-    static std::optional<TagFields> read(const std::filesystem::path& path);
+    // Nothing when TagLib does not know the file or cannot read it. With
+    // PictureRead::Start the picture of a FLAC file is only described (see
+    // TagPicture), and its bytes are not read.
+    static std::optional<TagFields> read(const std::filesystem::path& path,
+                                         PictureRead pictures = PictureRead::Whole);
 };
 
 }  // namespace varnel

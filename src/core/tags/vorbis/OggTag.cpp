@@ -64,23 +64,57 @@ std::string MoreTags::*moreFieldNamed(const std::string& lowerName) {
     return nullptr;
 }
 
-// Fills more from the comments beyond the seven; the front cover wins over other pictures.
-void readMoreTags(const TStrComments& comments, MoreTags& more) {
+// The value of a picture comment, or nothing when the comment is another.
+std::optional<std::string_view> pictureValue(std::string_view comment) {
+    const std::size_t nameSize = kOggPictureName.size();
+    if (comment.size() <= nameSize || comment[nameSize] != '=' ||
+        lowerAscii(std::string(comment.substr(0, nameSize))) !=
+            lowerAscii(std::string(kOggPictureName))) {
+        return std::nullopt;
+    }
+    return comment.substr(nameSize + 1);
+}
+
+// The picture of a picture comment's base64 value. To describe it, only the
+// start is decoded: the block gives the picture's size.
+std::optional<std::pair<TagPicture, unsigned>> pictureOfComment(std::string_view value,
+                                                                PictureRead pictures) {
+    // Whole groups of four characters, enough for the block's fields and the picture's start.
+    constexpr std::size_t kHeadCharacters = (kPictureHeadBytes + 2) / 3 * 4;
+    if (pictures == PictureRead::Start && value.size() > kHeadCharacters) {
+        const std::optional<std::string> head = base64Decode(value.substr(0, kHeadCharacters));
+        if (auto picture = head ? parseFlacPictureStart(*head) : std::nullopt) {
+            return picture;
+        }
+        // Its texts run past the start: decoded whole below.
+    }
+    const std::optional<std::string> block = base64Decode(value);
+    if (!block) {
+        return std::nullopt;
+    }
+    return pictures == PictureRead::Start ? parseFlacPictureStart(*block)
+                                          : parseFlacPicture(*block);
+}
+
+// Fills more from the comments beyond the seven, and its picture from the
+// values of the picture comments; the front cover wins over other pictures.
+void readMoreTags(const TStrComments& comments, const std::vector<std::string_view>& pictureValues,
+                  PictureRead pictures, MoreTags& more) {
     MoreTags found;
-    bool haveFrontCover = false;
-    const std::string pictureName = lowerAscii(std::string(kOggPictureName));
     for (const TStrComment& comment : comments) {
         const std::string name = lowerAscii(comment.Name);
         if (std::string MoreTags::*field = moreFieldNamed(name)) {
             found.*field = trimmedTagText(comment.Value);
-        } else if (name == pictureName && !haveFrontCover) {
-            const std::optional<std::string> block = base64Decode(comment.Value);
-            auto picture = block ? parseFlacPicture(*block) : std::nullopt;
-            if (picture) {
-                haveFrontCover = picture->second == kFrontCover;
-                if (haveFrontCover || !found.Picture) {
-                    found.Picture = std::move(picture->first);
-                }
+        }
+    }
+    for (const std::string_view value : pictureValues) {
+        if (auto picture = pictureOfComment(value, pictures)) {
+            const bool frontCover = picture->second == kFrontCover;
+            if (frontCover || !found.Picture) {
+                found.Picture = std::move(picture->first);
+            }
+            if (frontCover) {
+                break;
             }
         }
     }
@@ -161,7 +195,7 @@ TStrComment parseComment(std::string_view bytes) {
     return comment;
 }
 
-void readOggTag(TagSource& file, OGGTag& tag) {
+void readOggTag(TagSource& file, OGGTag& tag, PictureRead pictures) {
     SourceStream source(file);
     VorbisCommentEditor editor;
     if (editor.open(source.reader()) != 0) {
@@ -169,9 +203,16 @@ void readOggTag(TagSource& file, OGGTag& tag) {
     }
     const vorbis_comment& block = editor.comments();
     TStrComments comments;
+    // Pictures are large: their values are kept apart, not copied.
+    std::vector<std::string_view> pictureValues;
     for (int i = 0; i < block.comments; ++i) {
-        comments.push_back(parseComment(std::string_view(
-            block.user_comments[i], static_cast<std::size_t>(block.comment_lengths[i]))));
+        const std::string_view raw(block.user_comments[i],
+                                   static_cast<std::size_t>(block.comment_lengths[i]));
+        if (const std::optional<std::string_view> value = pictureValue(raw)) {
+            pictureValues.push_back(*value);
+        } else {
+            comments.push_back(parseComment(raw));
+        }
     }
     std::array<std::string, kOggReadKeys.size()> values;
     for (const TStrComment& comment : comments) {
@@ -184,7 +225,7 @@ void readOggTag(TagSource& file, OGGTag& tag) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         tag.*kOggFields[i] = trimmedTagText(values[i]);
     }
-    readMoreTags(comments, tag.More);
+    readMoreTags(comments, pictureValues, pictures, tag.More);
 }
 
 void writeOggTag(TagSource& file, TagSink& out, const OGGTag& tag) {
@@ -238,9 +279,9 @@ void writeOggTag(TagSource& file, TagSink& out, const OGGTag& tag) {
     }
 }
 
-void ReadOggTag(const std::filesystem::path& path, OGGTag& tag) {
+void ReadOggTag(const std::filesystem::path& path, OGGTag& tag, PictureRead pictures) {
     TagSource file(path);
-    readOggTag(file, tag);
+    readOggTag(file, tag, pictures);
 }
 
 bool WriteOggTag(int sourceFd, int targetFd, const std::filesystem::path& shownName, OGGTag tag) {

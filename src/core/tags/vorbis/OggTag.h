@@ -58,7 +58,10 @@ TStrComment parseComment(std::string_view bytes);
 // seven fields; names match without regard to case, the last of a name wins).
 // Never changes the file. Raises FileError "Cannot open <path>: <cause>", and
 // then leaves tag as it was.
-void ReadOggTag(const std::filesystem::path& path, OGGTag& tag);
+// With PictureRead::Start a picture is only described (see TagPicture): only
+// the start of its comment is decoded.
+void ReadOggTag(const std::filesystem::path& path, OGGTag& tag,
+                PictureRead pictures = PictureRead::Whole);
 
 // Replaces the comments of the first Vorbis stream by the non-empty fields of tag.
 // The file is written anew beside the old one and renamed over it, with its
@@ -77,7 +80,7 @@ bool WriteOggTag(const std::filesystem::path& path, OGGTag tag);
 bool WriteOggTag(int sourceFd, int targetFd, const std::filesystem::path& shownName, OGGTag tag);
 
 // The working steps on any source and sink, for tests and the fuzzer.
-void readOggTag(TagSource& file, OGGTag& tag);
+void readOggTag(TagSource& file, OGGTag& tag, PictureRead pictures = PictureRead::Whole);
 void writeOggTag(TagSource& file, TagSink& out, const OGGTag& tag);
 
 }  // namespace varnel

@@ -87,6 +87,20 @@ void placeLargePicture(HeaderExtension& extension, const MoreTags& more) {
     }
 }
 
+// One attribute, or one a value when the field holds several: an attribute
+// may stand more than once in the extended content description. The author
+// stands once, in the content description, and keeps its values joined.
+void addTexts(ExtendedContentDescription& extended, std::string_view name, const std::string& text,
+              const std::vector<std::string>* several) {
+    if (several == nullptr) {
+        extended.descriptors.push_back(stringDescriptor(name, text));
+        return;
+    }
+    for (const std::string& value : *several) {
+        extended.descriptors.push_back(stringDescriptor(name, value));
+    }
+}
+
 void addMoreAttributes(ExtendedContentDescription& extended, const MoreTags& more) {
     if (!more.Disc.empty()) {
         const std::string part =
@@ -94,10 +108,12 @@ void addMoreAttributes(ExtendedContentDescription& extended, const MoreTags& mor
         extended.descriptors.push_back(stringDescriptor(kPartOfSet, part));
     }
     if (!more.AlbumArtist.empty()) {
-        extended.descriptors.push_back(stringDescriptor(kAlbumArtist, more.AlbumArtist));
+        addTexts(extended, kAlbumArtist, more.AlbumArtist,
+                 severalFor(more.Several, "ALBUMARTIST", more.AlbumArtist));
     }
     if (!more.Composer.empty()) {
-        extended.descriptors.push_back(stringDescriptor(kComposer, more.Composer));
+        addTexts(extended, kComposer, more.Composer,
+                 severalFor(more.Several, "COMPOSER", more.Composer));
     }
     // A larger picture goes into the metadata library.
     if (more.Picture && fitsAttribute(*more.Picture)) {
@@ -120,7 +136,9 @@ void replaceAttributes(ExtendedContentDescription& extended, const WMATagRecord*
                                           std::pair{kYear, wmaFieldText(tag->Year)},
                                           std::pair{kGenre, wmaFieldText(tag->Genre)}}) {
             if (!value.empty() || more == nullptr) {
-                extended.descriptors.push_back(stringDescriptor(name, value));
+                const bool genre = name == kGenre && more != nullptr;
+                addTexts(extended, name, value,
+                         genre ? severalFor(more->Several, "GENRE", value) : nullptr);
             }
         }
         // An output's track number 0 is no track number: none is invented.

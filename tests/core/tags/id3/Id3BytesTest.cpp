@@ -2,7 +2,9 @@
 // written out here byte by byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tags/id3/Id3Tag.h"
@@ -15,8 +17,20 @@ using varnel::toId3Struct;
 
 namespace {
 
+// Also reads the bytes as the job list does, frame by frame with the picture
+// only described, and checks that the same fields come out.
 ID3StructV2 parse(const std::string& bytes) {
-    return toId3Struct(parseId3Tag(bytes, static_cast<std::int64_t>(bytes.size())));
+    const ID3StructV2 whole =
+        toId3Struct(parseId3Tag(bytes, static_cast<std::int64_t>(bytes.size())));
+    ID3StructV2 expected = whole;
+    if (expected.More.Picture) {
+        varnel::TagPicture& picture = *expected.More.Picture;
+        picture.cutSize = static_cast<std::int64_t>(picture.bytes.size());
+        picture.bytes.resize(std::min(picture.bytes.size(), varnel::kPictureStartBytes));
+    }
+    varnel::TagSource source = varnel::TagSource::inMemory(bytes, "t.mp3");
+    EXPECT_EQ(toId3Struct(varnel::readTagInfo(source, varnel::PictureRead::Start)), expected);
+    return whole;
 }
 
 // A tag with the given version and flags around the frames; the size is syncsafe.
@@ -148,6 +162,26 @@ TEST(Id3Parse, PicturesInEachVersionAndTheFrontCoverWins) {
     read = parse(tag('\x02', '\0', "PIC\x00\x00\x08\x00JPG\x03\x00\xFF\xD8"s));
     ASSERT_TRUE(read.More.Picture);
     EXPECT_EQ(*read.More.Picture, (varnel::TagPicture{"image/jpeg", "", "\xFF\xD8"s}));
+    // A large picture, also with a description beyond the part of a frame
+    // read to describe it, in each version's frame layout.
+    const std::string large = "\xFF\xD8\xFF"s + std::string(10000, 'j');
+    const std::string longText(5000, 'd');
+    for (const auto& [version, flags, prefix] :
+         {std::tuple{'\x03', '\0', ""s}, std::tuple{'\x04', '\x01', "\x00\x00\x4F\x39"s}}) {
+        for (const std::string& description : {"A"s, longText}) {
+            const std::string data =
+                prefix + "\x00image/jpeg\x00\x03"s + description + '\0' + large;
+            const std::uint32_t size = static_cast<std::uint32_t>(data.size());
+            std::string header = "APIC"s;
+            for (int shift = 21; shift >= 0; shift -= 7) {
+                header += static_cast<char>(version == 3 ? (size >> (shift / 7 * 8)) & 0xFF
+                                                         : (size >> shift) & 0x7F);
+            }
+            read = parse(tag(version, '\0', header + "\x00"s + flags + data));
+            ASSERT_TRUE(read.More.Picture);
+            EXPECT_EQ(*read.More.Picture, (varnel::TagPicture{"image/jpeg", description, large}));
+        }
+    }
     // A frame too short for its parts gives no picture.
     EXPECT_FALSE(parse(tag('\x03', '\0', "APIC\x00\x00\x00\x04\x00\x00\x00img"s)).More.Picture);
 }
