@@ -4,8 +4,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QStyledItemDelegate>
 #include <QUrl>
+#include <algorithm>
 
+#include "joblist/JobTexts.h"
 #include "main/JobListModel.h"
 
 namespace varnel::gui {
@@ -23,7 +26,24 @@ QStringList localPaths(const QMimeData* data) {
     return paths;
 }
 
+namespace {
+
+// A long path keeps its start and its file name: the dots go in the middle.
+class PathDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideMiddle;
+    }
+};
+
+}  // namespace
+
 JobListView::JobListView(QWidget* parent) : QTableView(parent) {
+    setItemDelegateForColumn(JobListModel::PathColumn, new PathDelegate(this));
     setShowGrid(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -47,6 +67,22 @@ void JobListView::setModel(QAbstractItemModel* model) {
     QTableView::setModel(model);
     for (int column = 0; column < JobListModel::ColumnCount; ++column) {
         setColumnWidth(column, JobListModel::initialWidth(column));
+    }
+    // The status column shows its longest word whole in the list's font; the
+    // path column, elided anyway, gives up the room.
+    int longest = 0;
+    for (const char* word :
+         {kStatusUnconvert, kStatusConverting, kStatusFinish, kStatusStopped, kStatusFailed}) {
+        longest = std::max(longest, fontMetrics().horizontalAdvance(QString::fromLatin1(word)));
+    }
+    const int needed =
+        longest + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+    const int status = JobListModel::StatusColumn;
+    const int path = JobListModel::PathColumn;
+    if (needed > columnWidth(status)) {
+        const int more = needed - columnWidth(status);
+        setColumnWidth(status, needed);
+        setColumnWidth(path, std::max(40, columnWidth(path) - more));
     }
 }
 

@@ -71,6 +71,10 @@ void Tfm_main::buildMenus() {
 
     p_file = new QMenu(this);
     p_file->setObjectName("p_file");
+    // An item that would do nothing now is shown disabled, set as its menu opens.
+    for (QMenu* menu : {p_action, p_file}) {
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { enableMenuItems(menu); });
+    }
     connect(addItem(p_file, "AddFile2", "Add File"), &QAction::triggered, this,
             guarded(&Tfm_main::AddFiles));
     connect(addItem(p_file, "AddFolder2", "Add Folder"), &QAction::triggered, this,
@@ -137,6 +141,20 @@ void Tfm_main::dispatch(const QString& name) {
                 command.run();
             }
             return;
+        }
+    }
+}
+
+void Tfm_main::enableMenuItems(QMenu* menu) {
+    const bool rows = session_->jobs().count() > 0;
+    const bool selected = lv != nullptr && !lv->selectedRowNumbers().isEmpty();
+    const bool stoppable = session_->converter().converting() || convertAfterAdd_;
+    const std::pair<const char*, bool> states[] = {{"Remove1", selected}, {"Remove2", selected},
+                                                   {"Clear1", rows},      {"Clear2", rows},
+                                                   {"Convert1", rows},    {"Stop1", stoppable}};
+    for (const auto& [name, enabled] : states) {
+        if (auto* action = menu->findChild<QAction*>(QLatin1String(name))) {
+            action->setEnabled(enabled);
         }
     }
 }

@@ -123,6 +123,9 @@ private:
     void buildPlainFace(const QString& reason);
     void placeControls();
     void popup(QMenu* menu, int x, int y);
+    // Disables the menu's items that cannot act now (Stop while idle, Convert
+    // on an empty list, Remove with nothing selected).
+    void enableMenuItems(QMenu* menu);
     // The guard of the list-changing commands: true (and the user is told)
     // while a batch runs.
     bool refuseWhileConverting();

@@ -230,3 +230,44 @@ TEST_F(CommandTable, MenusCarryTheirItemsInOrder) {
 
 }  // namespace
 }  // namespace varnel::gui::test
+
+namespace varnel::gui::test {
+namespace {
+
+// The menus show disabled what would do nothing now: Remove with no row
+// selected, Clear and Convert on an empty list, Stop while no batch runs.
+TEST_F(CommandTable, ItemsThatCannotActAreShownDisabled) {
+    open();
+    const auto enabledIn = [](QMenu* menu) {
+        menu->popup(QPoint(0, 0));
+        QStringList names;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator() && action->isEnabled()) {
+                names << action->objectName();
+            }
+        }
+        menu->hide();
+        return names;
+    };
+    EXPECT_EQ(enabledIn(main->p_action), (QStringList{"AddFile1", "AddFolder1", "ID31"}));
+    EXPECT_EQ(enabledIn(main->p_file), (QStringList{"AddFile2", "AddFolder2"}));
+
+    addFiles({tone("a.wav", 5.0)});
+    main->lv->clearSelection();
+    EXPECT_EQ(enabledIn(main->p_action),
+              (QStringList{"AddFile1", "AddFolder1", "ID31", "Clear1", "Convert1"}));
+    main->lv->selectRow(0);
+    EXPECT_EQ(enabledIn(main->p_file),
+              (QStringList{"AddFile2", "AddFolder2", "Remove2", "Clear2"}));
+
+    main->session().converter().setOutputFolder((home / "out").string());
+    QStringList during;
+    convertWith([&] {
+        during = enabledIn(main->p_action);
+        main->StopConverting();
+    });
+    EXPECT_TRUE(during.contains("Stop1")) << during.join(' ').toStdString();
+}
+
+}  // namespace
+}  // namespace varnel::gui::test

@@ -62,13 +62,21 @@ TEST_F(MainWindow, StartsWithDefaultsWhenThereIsNoSettingsFile) {
         EXPECT_EQ(image.pixelColor(image.width() / 3, 0), grey) << box->objectName().toStdString();
     }
 
-    const QList<int> widths = {112, 122, 68, 68, 70};
     const QStringList headers = {"File Title", "File Path", "Time", "Size", "Status"};
+    int total = 0;
     for (int column = 0; column < 5; ++column) {
         EXPECT_EQ(main->lv->model()->headerData(column, Qt::Horizontal).toString(),
                   headers[column]);
-        EXPECT_EQ(main->lv->columnWidth(column), widths[column]);
+        total += main->lv->columnWidth(column);
     }
+    // Title, time and size keep their widths; the status column shows its
+    // longest word whole, and the path column gives up the room.
+    EXPECT_EQ(main->lv->columnWidth(0), 112);
+    EXPECT_EQ(main->lv->columnWidth(2), 68);
+    EXPECT_EQ(main->lv->columnWidth(3), 68);
+    EXPECT_GE(main->lv->columnWidth(4),
+              main->lv->fontMetrics().horizontalAdvance(QStringLiteral("Converting")) + 8);
+    EXPECT_EQ(total, 112 + 122 + 68 + 68 + 70);
     EXPECT_EQ(main->lv->geometry(), QRect(14, 100, 444, 201));
     EXPECT_TRUE(main->lv->showGrid());
     EXPECT_FALSE(main->lv->horizontalHeader()->sectionsClickable());
@@ -265,6 +273,8 @@ TEST_F(MainWindow, DroppedFilesAndFoldersAreAddedAndDeleteRemovesSelectedRows) {
     ASSERT_EQ(main->session().jobs().count(), 1);
     EXPECT_EQ(main->session().jobs().row(0).caption, "b.wav");
     EXPECT_EQ(main->lv->model()->index(0, 0).data().toString(), "b.wav");
+    // The path column may cut a path; its tooltip holds it whole.
+    EXPECT_EQ(main->lv->model()->index(0, 1).data(Qt::ToolTipRole).toString(), path("src/b.wav"));
 }
 
 // Convert pressed while files are still being listed waits for the add to end
