@@ -64,12 +64,6 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
                     return QString::fromStdString(row.status);
             }
             return {};
-        case Qt::ToolTipRole:
-            // The whole path, where the column shows it cut.
-            if (index.column() == PathColumn) {
-                return QString::fromStdString(row.path);
-            }
-            return {};
         case Qt::ForegroundRole:
             if (index.column() == StatusColumn && row.status != kStatusUnconvert &&
                 row.status != kStatusConverting && row.status != kStatusFinish &&
