@@ -86,7 +86,8 @@ bool isFolderExtension(std::string_view ext) {
     static constexpr std::array<std::string_view, 13> set = {
         ".mp3", ".wav", ".ogg", ".wma", ".rm",  ".vox", ".rmvb",
         ".asf", ".wmv", ".asx", ".avi", ".mpg", ".mpeg"};
-    return contains(set, ext);
+    // The tagged audio containers of today's libraries come along too.
+    return contains(set, ext) || (hasReadableTags(ext) && ext != ".mp4");
 }
 
 bool isTaggedExtension(std::string_view ext) {

@@ -42,7 +42,8 @@ std::string sizeText(std::uintmax_t bytes);
 
 // Files the audio reader measures; every other extension is a video source.
 bool isAudioExtension(std::string_view lowerExt);
-// Files that Add Folder picks up.
+// Files that Add Folder picks up: the audio and video files above and the
+// tagged audio containers (FLAC, Opus, M4A, AIFF, WavPack, APE, Musepack).
 bool isFolderExtension(std::string_view lowerExt);
 // Outputs that get tags, and sources whose tags our own readers read.
 bool isTaggedExtension(std::string_view lowerExt);

@@ -4,7 +4,8 @@ namespace varnel::gui {
 
 const char* const kOpenDialogFilter =
     "All Supported Files|*.mp3;*.wav;*.wma;*.ogg;*.rm;*.ram;*.rmvb;*.wmv;*.asf;*.asx;*.mpeg;*.mpg;"
-    "*.avi;|MP3 Files(*.mp3,*.mpg,*.mpeg,*.mp2,*.mp1;)|*.mp3;*.mpg;*.mpeg;*.mp2;*.mp1;|WAV "
+    "*.avi;*.flac;*.opus;*.oga;*.m4a;*.m4b;*.aac;*.aiff;*.aif;*.aifc;*.wv;*.ape;*.mpc;|MP3 "
+    "Files(*.mp3,*.mpg,*.mpeg,*.mp2,*.mp1;)|*.mp3;*.mpg;*.mpeg;*.mp2;*.mp1;|WAV "
     "Files(*.wav)|*.wav|WMA Files(*.wma,*.wmv,*.asf,*.asx)|*.wma;*.wmv;*.asf;*.asx;|OGG "
     "Files(*.ogg)|*.ogg|RM Files(*.rm,*.ram,*.rmvb)|*.rm;*.ram;*.rmvb;|AVI "
     "Files(*.avi)|*.avi|MPPlus files (*.mpc;*.mp+)|*.mpc;*.mp+|All Files(*.*)|*.*;";

@@ -1,9 +1,10 @@
 // What the job list reads of a source's tags: a picture is described by its
-// type and size, and its bytes stay in the file.
+// type and size, and its bytes stay in the file. Which files a folder gives.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "ConvertFixture.h"
 #include "TestSupport.h"
 #include "convert/TagBridge.h"
 
@@ -184,4 +185,23 @@ TEST(ListTags, FlacBlocksOfEveryShapeAreWalkedSafely) {
             EXPECT_EQ(loadCoverPicture(*tags.picture, "out.ogg").bytes, jpeg);
         }
     }
+}
+
+// Add Folder takes the tagged audio containers of a library beside the
+// program's own formats, and still leaves other files alone.
+TEST(ListTags, AddFolderTakesTheContainersOfALibrary) {
+    ConvertFixture f;
+    const fs::path folder = f.dir / "album";
+    fs::create_directories(folder);
+    ffmpegTone(folder / "a.flac", 1.0, {"-c:a", "flac"});
+    ffmpegTone(folder / "b.m4a", 1.0, {"-c:a", "aac"});
+    ffmpegTone(folder / "c.opus", 1.0, {"-c:a", "libopus"}, 48000);
+    writeToneWav(folder / "d.wav", 8000, 1, 1.0);
+    writeFile(folder / "notes.txt", "not audio");
+    f.jobs().addFolder(folder.string());
+    std::vector<std::string> listed;
+    for (int row = 0; row < f.jobs().count(); ++row) {
+        listed.push_back(fs::path(f.jobs().row(row).path).filename().string());
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"a.flac", "b.m4a", "c.opus", "d.wav"}));
 }
