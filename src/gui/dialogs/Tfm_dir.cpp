@@ -96,7 +96,9 @@ Tfm_dir::Tfm_dir(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWin
     connect(ok_, &QPushButton::clicked, this, &Tfm_dir::okClicked);
     connect(cancel_, &QPushButton::clicked, this, &Tfm_dir::reject);
     connect(newFolder_, &QPushButton::clicked, this, &Tfm_dir::newFolderClicked);
-    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    // A click makes the folder current before it selects it: the buttons
+    // follow the selection itself, so the first folder clicked enables Ok.
+    connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &Tfm_dir::updateButtons);
     updateButtons();
 }

@@ -189,3 +189,35 @@ TEST(FolderChooserPath, NewFolderAddsNoSecondSlash) {
 
 }  // namespace
 }  // namespace varnel::gui
+
+namespace varnel::gui {
+namespace {
+
+// The first folder a person clicks is chosen: Ok can take it at once.
+TEST_F(FolderChooser, TheFirstFolderClickedEnablesOk) {
+    bool enabledBefore = true;
+    bool enabledAfter = false;
+    QString selected;
+    const QString chosen = chooseWith(chooser, Tfm_dir::Mode::AddFolder, "Add File Directory", [&] {
+        auto* model = static_cast<QFileSystemModel*>(chooser.tree()->model());
+        const QModelIndex music = model->index(path("music"));
+        for (QModelIndex at = music.parent(); at.isValid(); at = at.parent()) {
+            chooser.tree()->expand(at);
+        }
+        chooser.tree()->scrollTo(music);
+        EXPECT_EVENTUALLY_TRUE(chooser.tree()->visualRect(music).isValid());
+        enabledBefore = chooser.okButton()->isEnabled();
+        QTest::mouseClick(chooser.tree()->viewport(), Qt::LeftButton, {},
+                          chooser.tree()->visualRect(music).center());
+        selected = chooser.selectedPath();
+        enabledAfter = chooser.okButton()->isEnabled();
+        chooser.okButton()->click();
+    });
+    EXPECT_FALSE(enabledBefore);
+    EXPECT_EQ(selected, path("music"));
+    EXPECT_TRUE(enabledAfter);
+    EXPECT_EQ(chosen, path("music"));
+}
+
+}  // namespace
+}  // namespace varnel::gui
