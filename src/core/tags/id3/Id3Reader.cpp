@@ -471,7 +471,13 @@ TagInfo readTagInfo(TagSource& file, PictureRead pictures) {
         return info;
     }
     start += file.readAt(kHeaderSize, header->size);
-    return parseId3Tag(start, file.size());
+    TagInfo info = parseId3Tag(start, file.size());
+    if (pictures == PictureRead::Start && info.Picture) {
+        // Read whole, described as any other listed picture is.
+        info.Picture->cutSize = static_cast<std::int64_t>(info.Picture->bytes.size());
+        info.Picture->bytes.resize(std::min(info.Picture->bytes.size(), kPictureStartBytes));
+    }
+    return info;
 }
 
 ID3StructV2 toId3Struct(const TagInfo& info) {

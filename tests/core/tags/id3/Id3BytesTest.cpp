@@ -182,6 +182,13 @@ TEST(Id3Parse, PicturesInEachVersionAndTheFrontCoverWins) {
             EXPECT_EQ(*read.More.Picture, (varnel::TagPicture{"image/jpeg", description, large}));
         }
     }
+    // A tag unsynchronised as a whole is read whole; its picture is still only
+    // described for the list.
+    const std::string body = "\x00image/png\x00\x03\x00"s + std::string(100, 'p');
+    read = parse(tag('\x03', '\x80',
+                     "APIC\x00\x00\x00"s + static_cast<char>(body.size()) + "\x00\x00"s + body));
+    ASSERT_TRUE(read.More.Picture);
+    EXPECT_EQ(read.More.Picture->bytes, std::string(100, 'p'));
     // A frame too short for its parts gives no picture.
     EXPECT_FALSE(parse(tag('\x03', '\0', "APIC\x00\x00\x00\x04\x00\x00\x00img"s)).More.Picture);
 }
