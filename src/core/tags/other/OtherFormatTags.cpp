@@ -214,11 +214,9 @@ std::optional<std::pair<TagPicture, unsigned>> flacPictureStart(TagSource& file,
     return picture;
 }
 
-// The tags of a FLAC file read by walking its metadata blocks, so that its
-// pictures are described without reading their bytes. Nothing when the file
-// is no FLAC file or has no comment block: TagLib then reads it.
-std::optional<TagFields> readFlacDescribingPictures(const std::filesystem::path& path) {
-    TagSource file(path);
+}  // namespace
+
+std::optional<TagFields> OtherFormatTags::readFlacDescribingPictures(TagSource& file) {
     std::int64_t pos = leadingId3Size(file);
     if (file.readAt(pos, kFlacMagic.size()) != kFlacMagic) {
         return std::nullopt;
@@ -259,13 +257,12 @@ std::optional<TagFields> readFlacDescribingPictures(const std::filesystem::path&
     return tags;
 }
 
-}  // namespace
-
 std::optional<TagFields> OtherFormatTags::read(const std::filesystem::path& path,
                                                PictureRead pictures) {
     if (pictures == PictureRead::Start) {
         try {
-            if (std::optional<TagFields> tags = readFlacDescribingPictures(path)) {
+            TagSource file(path);
+            if (std::optional<TagFields> tags = readFlacDescribingPictures(file)) {
                 return tags;
             }
         } catch (const std::exception&) {

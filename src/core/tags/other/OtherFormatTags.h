@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "tags/TagInfo.h"
 #include "tags/TagPicture.h"
 
 namespace varnel {
@@ -18,6 +19,12 @@ public:
     // TagPicture), and its bytes are not read.
     static std::optional<TagFields> read(const std::filesystem::path& path,
                                          PictureRead pictures = PictureRead::Whole);
+
+    // The tags of a FLAC file read by walking its metadata blocks, so that its
+    // pictures are described without reading their bytes. Nothing when the
+    // source is no FLAC file or has no comment block: TagLib then reads it.
+    // Works on any source, for the fuzzer.
+    static std::optional<TagFields> readFlacDescribingPictures(TagSource& file);
 };
 
 }  // namespace varnel
