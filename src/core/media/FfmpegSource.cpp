@@ -89,6 +89,18 @@ std::string tooLong(const std::filesystem::path& file) {
                         std::to_string(kOpeningTime.count()) + " seconds; it may be damaged");
 }
 
+// FFmpeg's words alone ("Invalid data found when processing input", or "End
+// of file" for data no demuxer could find its streams in) do not tell a person
+// that the file is not one we read: ours come first.
+[[noreturn]] void raiseOpenError(const std::filesystem::path& file, int error) {
+    if (error == AVERROR_INVALIDDATA || error == AVERROR_EOF) {
+        throw MediaError(
+            describe("Cannot read", file,
+                     "not an audio or video file Varnel can read (" + errorText(error) + ")"));
+    }
+    raise("Cannot open", file, error);
+}
+
 }  // namespace
 
 void freeCustomIo(AVIOContext* io) {
@@ -155,7 +167,7 @@ FormatContextPtr openFormatContext(const std::filesystem::path& file,
             // What a demuxer says of content it does not understand.
             error = AVERROR_INVALIDDATA;
         }
-        raise("Cannot open", file, error);
+        raiseOpenError(file, error);
     }
     FormatContextPtr owner(context);
     error = avformat_find_stream_info(context, nullptr);
@@ -163,7 +175,7 @@ FormatContextPtr openFormatContext(const std::filesystem::path& file,
         throw MediaError(tooLong(file));
     }
     if (error < 0) {
-        raise("Cannot open", file, error);
+        raiseOpenError(file, error);
     }
     opening->deadline.reset();
     return owner;

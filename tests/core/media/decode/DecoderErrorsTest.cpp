@@ -89,20 +89,32 @@ TEST(DecoderErrors, WhatIsNoAudioIsRefusedNamingTheFile) {
         run({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
              "testsrc=duration=0.2:size=32x32", "-an", (dir / "silent.avi").string()});
     ASSERT_EQ(video.exitCode, 0) << video.err;
-    const std::vector<std::pair<std::string, std::string>> files = {
-        {"unknown-codec.wav", unknownCodec},
-        {"video-only.avi", readFile(dir / "silent.avi")},
-        {"text.mp3", "This is a shopping list, not a song.\nMilk\nBread\n"},
-        {"empty.mp3", ""},
-        {"cut-before-first-frame.mp3", mp3.substr(0, 150)},
-        {"noise.ogg", std::string(5000, '\x55')},
+    // What FFmpeg says of a file no demuxer takes, after our own words.
+    const std::string invalid = "Invalid data found when processing input";
+    const struct {
+        std::string name;
+        std::string content;
+        std::string ffmpegWords;  // empty: a file that opens as a container
+    } files[] = {
+        {"unknown-codec.wav", unknownCodec, ""},
+        {"video-only.avi", readFile(dir / "silent.avi"), ""},
+        {"text.mp3", "This is a shopping list, not a song.\nMilk\nBread\n", invalid},
+        {"empty.mp3", "", invalid},
+        {"cut-before-first-frame.mp3", mp3.substr(0, 150), invalid},
+        {"noise.ogg", std::string(5000, '\x55'), "End of file"},
     };
-    for (const auto& [name, content] : files) {
-        const fs::path file = dir / name;
-        writeFile(file, content);
+    for (const auto& c : files) {
+        const fs::path file = dir / c.name;
+        writeFile(file, c.content);
         const std::string message = failureOf(file);
-        EXPECT_EQ(message.rfind("Cannot open " + file.string() + ": ", 0), 0)
-            << name << ": " << message;
+        if (c.ffmpegWords.empty()) {
+            EXPECT_EQ(message.rfind("Cannot open " + file.string() + ": ", 0), 0)
+                << c.name << ": " << message;
+        } else {
+            EXPECT_EQ(message, "Cannot read " + file.string() +
+                                   ": not an audio or video file Varnel can read (" +
+                                   c.ffmpegWords + ")");
+        }
     }
     fs::create_directory(dir / "folder.mp3");
     EXPECT_NE(failureOf(dir / "folder.mp3").find((dir / "folder.mp3").string()), std::string::npos);
