@@ -29,8 +29,7 @@ void BatchProgress::start(std::vector<double> rowSeconds, Clock::time_point now)
     now_ = now;
     row_ = 0;
     value_ = 0;
-    firstRunning_ = -1;
-    lastRunning_ = -1;
+    runningRows_.clear();
     running_ = true;
 }
 
@@ -76,11 +75,22 @@ std::string BatchProgress::rowText() const {
         return {};
     }
     const std::string of = " of " + std::to_string(rowCount());
-    if (wholeBatch_ && firstRunning_ >= 0 && firstRunning_ < lastRunning_ &&
-        lastRunning_ < rowCount()) {
-        return std::to_string(firstRunning_ + 1) + "\u2013" + std::to_string(lastRunning_ + 1) + of;
+    const bool known = std::all_of(runningRows_.begin(), runningRows_.end(),
+                                   [this](int row) { return row >= 0 && row < rowCount(); });
+    if (!wholeBatch_ || runningRows_.empty() || !known) {
+        return std::to_string(row_ + 1) + of;
     }
-    return std::to_string(row_ + 1) + of;
+    if (runningRows_.size() == 1) {
+        return std::to_string(runningRows_.front() + 1) + of;
+    }
+    std::string text = "rows ";
+    for (std::size_t i = 0; i < runningRows_.size(); ++i) {
+        if (i > 0) {
+            text += i + 1 == runningRows_.size() ? " and " : ", ";
+        }
+        text += std::to_string(runningRows_[i] + 1);
+    }
+    return text + of;
 }
 
 std::optional<double> BatchProgress::speed() const {

@@ -31,19 +31,17 @@ public:
     // Rows run at once: the values given are the whole batch's progress, and
     // the row is the latest to start.
     void setWholeBatch(bool whole) { wholeBatch_ = whole; }
-    // Rows run at once: the first and last of those running now (from 0),
-    // so that the row text names them all, "2–3 of 12".
-    void setRunningRows(int first, int last) {
-        firstRunning_ = first;
-        lastRunning_ = last;
-    }
+    // Rows run at once: those running now (from 0, ascending), so that the
+    // row text names each of them, "rows 2, 5 and 6 of 12", never a finished
+    // row between them.
+    void setRunningRows(std::vector<int> rows) { runningRows_ = std::move(rows); }
     bool wholeBatch() const { return wholeBatch_; }
 
     bool running() const { return running_; }
     int row() const { return row_; }
     int rowCount() const { return static_cast<int>(rowSeconds_.size()); }
 
-    // "3 of 12"; empty when no batch runs.
+    // "3 of 12", or "rows 3 and 5 of 12" while several run; empty when no batch runs.
     std::string rowText() const;
     // Seconds of sound done per second of wall time; nothing until it can be told.
     std::optional<double> speed() const;
@@ -65,8 +63,7 @@ private:
     int value_ = 0;
     bool running_ = false;
     bool wholeBatch_ = false;
-    int firstRunning_ = -1;
-    int lastRunning_ = -1;
+    std::vector<int> runningRows_;
 };
 
 // "01:23" below an hour, "1:02:03" from an hour on.

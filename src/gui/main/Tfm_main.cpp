@@ -22,6 +22,7 @@
 #include "main/JobListModel.h"
 #include "main/JobListView.h"
 #include "settings/SettingsKeys.h"
+#include "skinfile/SkinLook.h"
 
 namespace varnel::gui {
 namespace {
@@ -116,9 +117,6 @@ void Tfm_main::buildControls() {
     lb_progress->setObjectName("lb_progress");
     lb_progress->setAttribute(Qt::WA_TransparentForMouseEvents);
     lb_progress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont small = lb_progress->font();
-    small.setPixelSize(11);
-    lb_progress->setFont(small);
     placeControls();
 }
 
@@ -171,6 +169,10 @@ void Tfm_main::applySkin() {
     } catch (const std::exception& e) {
         buildPlainFace(QString::fromUtf8(e.what()));
         return;
+    }
+    // The status line reads as the skin's other labels do, not smaller.
+    if (const SkinLabelLook& look = currentLabelLook(); look.fromSkin) {
+        lb_progress->setFont(look.font);
     }
     SkinForm* form = Skin1->GetFormObject(this);
     pbpos_ = form ? form->FindObject("pbpos") : nullptr;
@@ -316,17 +318,15 @@ int Tfm_main::progressWidth() const {
 
 void Tfm_main::batchRowChanged(int row, const QString& status) {
     if (batchProgress_.wholeBatch() && converting()) {
-        // The status line names every row running now, "2–3 of 12".
+        // The status line names every row running now, "rows 2 and 5 of 12".
         const JobList& jobs = session_->jobs();
-        int first = -1;
-        int last = -1;
+        std::vector<int> running;
         for (int i = 0; i < jobs.count(); ++i) {
             if (jobs.row(i).status == kStatusConverting) {
-                first = first < 0 ? i : first;
-                last = i;
+                running.push_back(i);
             }
         }
-        batchProgress_.setRunningRows(first, last);
+        batchProgress_.setRunningRows(std::move(running));
     }
     if (status == QLatin1String(kStatusConverting) && converting()) {
         // With rows at once the bar holds the whole batch's progress; a row

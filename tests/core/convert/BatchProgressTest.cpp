@@ -90,21 +90,23 @@ TEST(BatchProgress, RowsAtOnceAreNamedTogether) {
     progress.setWholeBatch(true);
     progress.update(2, 2500, t0 + 1s);
     struct Case {
-        int first, last;
+        std::vector<int> running;
         const char* text;
     };
     const Case cases[] = {
-        {1, 2, "2\u20133 of 4"},
-        {2, 2, "3 of 4"},    // one row left running
-        {-1, -1, "3 of 4"},  // none known: the latest to start
-        {0, 9, "3 of 4"},    // rows the batch does not have
+        {{1, 2}, "rows 2 and 3 of 4"},
+        {{0, 2}, "rows 1 and 3 of 4"},  // row 2 finished between them
+        {{0, 2, 3}, "rows 1, 3 and 4 of 4"},
+        {{1}, "2 of 4"},     // one row left running, not the latest to start
+        {{}, "3 of 4"},      // none known: the latest to start
+        {{0, 9}, "3 of 4"},  // rows the batch does not have
     };
     for (const Case& c : cases) {
-        progress.setRunningRows(c.first, c.last);
-        EXPECT_EQ(progress.rowText(), c.text) << c.first << ".." << c.last;
+        progress.setRunningRows(c.running);
+        EXPECT_EQ(progress.rowText(), c.text) << c.running.size();
     }
     // A new batch forgets the rows of the last.
-    progress.setRunningRows(0, 1);
+    progress.setRunningRows({0, 1});
     progress.start({10.0, 10.0}, t0);
     progress.setWholeBatch(true);
     EXPECT_EQ(progress.rowText(), "1 of 2");

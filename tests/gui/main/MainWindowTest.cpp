@@ -10,6 +10,7 @@
 #include "GuiTestSupport.h"
 #include "MainWindowFixture.h"
 #include "main/JobListView.h"
+#include "skinfile/SkinLook.h"
 #include "skinfile/model/SkinArchive.h"
 
 namespace fs = std::filesystem;
@@ -473,7 +474,7 @@ void endDuringRowsAtOnce(MainWindowFixture& f, bool closing) {
 
     ASSERT_TRUE(ended);
     // Both rows that run are named.
-    EXPECT_TRUE(shownWhileRunning.startsWith(QString::fromUtf8("1\u20132 of 3")))
+    EXPECT_TRUE(shownWhileRunning.startsWith("rows 1 and 2 of 3"))
         << shownWhileRunning.toStdString();
     EXPECT_FALSE(main.converting());
     EXPECT_EQ(statuses(main), (QStringList{"Stopped", "Stopped", "Unconvert"}));
@@ -495,6 +496,40 @@ void endDuringRowsAtOnce(MainWindowFixture& f, bool closing) {
         EXPECT_EQ(f.dialogs.informations,
                   (QStringList{"Please stop converting first!", "Please stop converting first!"}));
     }
+}
+
+// Rows at once: once a short row between two long ones has finished, the
+// status line names the two that run, not a range over the finished one; it
+// is written in the skin's label font, whole within its place.
+TEST_F(MainWindow, TheStatusLineNamesTheRowsThatRunInTheSkinsLabelFont) {
+    fs::create_directories(settingsFile().parent_path());
+    varnel::test::writeFile(settingsFile(), "[Main]\nJobs=2\n");
+    open();
+    ASSERT_FALSE(main->plainFace());
+    addFiles({tone("a.wav", 60.0), tone("b.wav", 0.3), tone("c.wav", 60.0), tone("d.wav", 0.3)});
+    main->session().converter().setOutputFolder((home / "out").string());
+    QString shown;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (shown.isEmpty() &&
+            statuses(*main).mid(0, 3) == QStringList{"Converting", "Finish", "Converting"}) {
+            shown = main->lb_progress->text();
+            main->dispatch("b_Stop");
+        }
+    });
+    sampler.start(5);
+    main->dispatch("b_Convert");
+    sampler.stop();
+
+    EXPECT_TRUE(shown.startsWith("rows 1 and 3 of 4")) << shown.toStdString();
+    const QFont font = main->lb_progress->font();
+    EXPECT_EQ(font.pixelSize(), currentLabelLook().font.pixelSize());
+    EXPECT_GE(font.pixelSize(), 12);
+    const QFontMetrics metrics(font);
+    EXPECT_LE(metrics.height(), main->lb_progress->height());
+    EXPECT_LE(metrics.horizontalAdvance(QString::fromUtf8(
+                  "rows 12, 15 and 16 of 200 \u00b7 260.1\u00d7 \u00b7 1:02:03 left")),
+              main->lb_progress->width());
 }
 
 TEST_F(MainWindow, StopDuringRowsAtOnceEndsTheRunningRows) {
