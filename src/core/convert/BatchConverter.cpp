@@ -57,13 +57,20 @@ void BatchConverter::ConvertAll() {
     }
     // A stopped run is still winding down until it returns: a Convert then
     // starts nothing, as during the run.
-    if (converting_ || running_ || services_.jobs->count() == 0) {
+    if (converting_ || running_ || rowsToConvert().empty()) {
         return;
     }
+    summary_ = RunSummary{};
     prepareOutputFolder();
     running_ = true;
     converting_ = true;
     failures_.clear();
+    runRows_ = rowsToConvert();
+    // Until the run reaches a row it shows nothing of an earlier run.
+    for (const int row : runRows_) {
+        services_.jobs->setStatus(row, kStatusUnconvert);
+    }
+    const auto started = std::chrono::steady_clock::now();
     // Leftovers of runs that were killed: their working folders, and the
     // named temporary outputs of file systems without unnamed files.
     removeAbandonedRunFolders(services_.tempFolder);
@@ -74,13 +81,52 @@ void BatchConverter::ConvertAll() {
         } else {
             runRows();
         }
+    } catch (const ConversionError& e) {
+        endRun(started, &e);
+        throw;
     } catch (...) {
         // Even a failed run leaves the program idle with its working folder gone.
-        finishRun();
-        running_ = false;
+        endRun(started, nullptr);
         throw;
     }
+    endRun(started, nullptr);
+}
+
+std::vector<int> BatchConverter::rowsToConvert() const {
+    std::vector<int> rows;
+    const JobList& jobs = *services_.jobs;
+    for (int row = 0; row < jobs.count(); ++row) {
+        if (!skipFinished_ || jobs.row(row).status != kStatusFinish) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+void BatchConverter::endRun(std::chrono::steady_clock::time_point started,
+                            const ConversionError* failure) {
     finishRun();
+    RunSummary summary;
+    summary.rows = static_cast<int>(runRows_.size());
+    const JobList& jobs = *services_.jobs;
+    for (const int row : runRows_) {
+        const std::string& status = jobs.row(row).status;
+        summary.converted += status == kStatusFinish;
+        summary.stopped += status == kStatusStopped;
+    }
+    std::vector<ConversionError> failed = failures_;
+    if (failure != nullptr) {
+        failed.push_back(*failure);
+    }
+    std::stable_sort(failed.begin(), failed.end(),
+                     [](const auto& a, const auto& b) { return a.row() < b.row(); });
+    for (const ConversionError& e : failed) {
+        const bool listed = e.row() >= 0 && e.row() < jobs.count();
+        summary.failures.push_back({e.row(), listed ? jobs.row(e.row()).path : "", e.what()});
+    }
+    summary.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    summary_ = std::move(summary);
     running_ = false;
 }
 
@@ -108,8 +154,7 @@ void BatchConverter::prepareOutputFolder() {
 }
 
 void BatchConverter::runRows() {
-    const int rows = services_.jobs->count();
-    for (int i = 0; i < rows; ++i) {
+    for (const int i : runRows_) {
         pump();
         if (!converting_) {
             break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "base/SampleBlock.h"
 #include "convert/FadeSettings.h"
 #include "convert/OutputFormats.h"
+#include "convert/RunSummary.h"
 #include "joblist/AudioFileinfo.h"
 
 namespace varnel {
@@ -126,6 +128,16 @@ public:
     bool keepGoing() const { return keepGoing_; }
     const std::vector<ConversionError>& failures() const { return failures_; }
 
+    // Rows that read "Finish" when a run starts are left as they are, so that
+    // a second Convert writes no second copy of them.
+    void setSkipFinished(bool skip) { skipFinished_ = skip; }
+    // The rows a run started now would take, in row order.
+    std::vector<int> rowsToConvert() const;
+    // How the last run ended: rows converted, stopped and failed (the failure
+    // that ended a run among them), and its time; no rows when it ended
+    // before its first.
+    const RunSummary& summary() const { return summary_; }
+
     // Tests: called with an output's final name right before it is published;
     // with rows at once, on the row's own thread.
     void setBeforePublish(std::function<void(const std::string& outputFile)> hook) {
@@ -186,6 +198,8 @@ private:
 
     void runRows();
     void finishRun();
+    // The run has returned: its working folder goes and its summary is made.
+    void endRun(std::chrono::steady_clock::time_point started, const ConversionError* failure);
     void closeComponents();
     void pump();
     void progress(int value);
@@ -225,7 +239,11 @@ private:
     // without one was stopped before any output and goes back to "Unconvert".
     bool rowEnded_ = false;
     bool keepGoing_ = false;
+    bool skipFinished_ = false;
     std::vector<ConversionError> failures_;
+    // The rows of the run under way, in row order.
+    std::vector<int> runRows_;
+    RunSummary summary_;
     std::unique_ptr<RunFolder> runFolder_;
     std::function<void(const std::string&)> beforePublish_;
     long nameLimit_ = kMaxNameNumber;

@@ -34,10 +34,21 @@ void BatchProgress::start(std::vector<double> rowSeconds, Clock::time_point now)
 }
 
 void BatchProgress::start(const JobList& jobs, Clock::time_point now) {
-    std::vector<double> seconds;
-    seconds.reserve(static_cast<std::size_t>(jobs.count()));
+    std::vector<int> rows(static_cast<std::size_t>(jobs.count()));
     for (int i = 0; i < jobs.count(); ++i) {
-        seconds.push_back(rowPlayingSeconds(jobs.row(i).path, jobs.info(i).Duration));
+        rows[static_cast<std::size_t>(i)] = i;
+    }
+    start(jobs, rows, now);
+}
+
+void BatchProgress::start(const JobList& jobs, const std::vector<int>& rows,
+                          Clock::time_point now) {
+    std::vector<double> seconds(static_cast<std::size_t>(jobs.count()), 0.0);
+    for (const int i : rows) {
+        if (i >= 0 && i < jobs.count()) {
+            seconds[static_cast<std::size_t>(i)] =
+                rowPlayingSeconds(jobs.row(i).path, jobs.info(i).Duration);
+        }
     }
     start(std::move(seconds), now);
 }

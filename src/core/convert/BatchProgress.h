@@ -25,6 +25,8 @@ public:
     void start(std::vector<double> rowSeconds, Clock::time_point now);
     // The batch over the rows of the list as they are now.
     void start(const JobList& jobs, Clock::time_point now);
+    // The batch over these rows of the list; the others count no time.
+    void start(const JobList& jobs, const std::vector<int>& rows, Clock::time_point now);
     // Row `row` (from 0) has reached `value` of 10000.
     void update(int row, int value, Clock::time_point now);
     void stop() { running_ = false; }

@@ -248,7 +248,7 @@ void ParallelRun::showProgress() {
 }
 
 void ParallelRun::run() {
-    rows_ = owner_.services_.jobs->count();
+    rows_ = static_cast<int>(owner_.runRows_.size());
     laneLimit_ = owner_.jobs_;
     owner_.claims_ = &claims_;
     const auto failedOut = [this] { return !failures_.empty() && !owner_.keepGoing_; };
@@ -261,7 +261,7 @@ void ParallelRun::run() {
             stopLanes();
         }
         while (!ended() && next < rows_ && busyLanes() < laneLimit_) {
-            if (startRow(next) == Start::Waits) {
+            if (startRow(owner_.runRows_[static_cast<std::size_t>(next)]) == Start::Waits) {
                 break;
             }
             ++next;

@@ -118,6 +118,10 @@ inline constexpr IntegerKey kJobs{"Main", "Jobs", 0, 0, kMaxJobs};
 // front.jpg (or .png) from its folder.
 inline constexpr BoolKey kCoverFiles{"Main", "CoverFiles", false};
 
+// A row that fails is marked and the window's run goes on with the others;
+// off, the run ends at the failure.
+inline constexpr BoolKey kKeepGoing{"Main", "KeepGoing", true};
+
 // The keys that start-up reads and close writes; the dialog leaves them alone.
 // clang-format off
 inline constexpr std::array<AnyKey, 5> kMainWindowKeys = {
@@ -125,7 +129,7 @@ inline constexpr std::array<AnyKey, 5> kMainWindowKeys = {
 };
 
 // The keys the settings dialog loads and saves, in the order it saves them.
-inline constexpr std::array<AnyKey, 42> kDialogKeys = {
+inline constexpr std::array<AnyKey, 43> kDialogKeys = {
     &kRmCodec,
     &kMp3Bitrate, &kMp3Channel, &kMp3Frequency, &kMp3Quality,
     &kVbrCodingMethod, &kVbrBitrate, &kVbrQuality, &kVbrHeader, &kVbrEnforceMinBitrate,
@@ -138,7 +142,7 @@ inline constexpr std::array<AnyKey, 42> kDialogKeys = {
     &kWmaProfile,
     &kOggChannel, &kOggFrequency, &kOggBitrate, &kOggMaxBitrate, &kOggMinBitrate, &kOggQuality,
     &kOggVbr, &kOggQualityMode,
-    &kJobs, &kCoverFiles,
+    &kJobs, &kCoverFiles, &kKeepGoing,
 };
 // clang-format on
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace varnel::gui {
 
@@ -33,6 +34,47 @@ QStringList QtUserDialogs::openFiles(QWidget* parent, const QString& caption,
         return {};
     }
     return dialog.selectedFiles();
+}
+
+UserDialogs::Reconvert QtUserDialogs::askReconvert(QWidget* parent, const QString& text,
+                                                   bool othersLeft) {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+                    QMessageBox::NoButton, parent);
+    box.setObjectName("reconvertBox");
+    QPushButton* others = nullptr;
+    if (othersLeft) {
+        others = box.addButton(QStringLiteral("Only the Others"), QMessageBox::AcceptRole);
+        others->setObjectName("others");
+    }
+    QPushButton* all =
+        box.addButton(othersLeft ? QStringLiteral("All Again") : QStringLiteral("Convert Again"),
+                      othersLeft ? QMessageBox::YesRole : QMessageBox::AcceptRole);
+    all->setObjectName("all");
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    // Enter never writes second copies unless they are the only thing asked about.
+    box.setDefaultButton(others != nullptr ? others : cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == others && others != nullptr) {
+        return Reconvert::Others;
+    }
+    return box.clickedButton() == all ? Reconvert::All : Reconvert::Cancel;
+}
+
+bool QtUserDialogs::runEnded(QWidget* parent, const QString& text, const QString& details,
+                             bool failed) {
+    QMessageBox box(failed ? QMessageBox::Warning : QMessageBox::Information,
+                    QApplication::applicationDisplayName(), text, QMessageBox::NoButton, parent);
+    box.setObjectName("runEndedBox");
+    box.setDetailedText(details);
+    QPushButton* open =
+        box.addButton(QStringLiteral("Open Output Folder"), QMessageBox::ActionRole);
+    open->setObjectName("openFolder");
+    QPushButton* close = box.addButton(QMessageBox::Close);
+    box.setDefaultButton(close);
+    box.setEscapeButton(close);
+    box.exec();
+    return box.clickedButton() == open;
 }
 
 }  // namespace varnel::gui

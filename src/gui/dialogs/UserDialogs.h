@@ -23,6 +23,17 @@ public:
     // filters in order; the first is preselected. Empty when cancelled.
     virtual QStringList openFiles(QWidget* parent, const QString& caption,
                                   const QStringList& filters, const QString& folder) = 0;
+
+    // Convert found rows that were converted already: convert only the others
+    // (the default answer), all of them again, or nothing. When no other rows
+    // are left only All and Cancel are offered, Cancel the default.
+    enum class Reconvert { Others, All, Cancel };
+    virtual Reconvert askReconvert(QWidget* parent, const QString& text, bool othersLeft) = 0;
+    // The box at the end of a run: `text` tells how it went, `details` lists
+    // each failure in full (empty when none); `failed` gives it a warning's
+    // look. True when the user asked for the output folder to be opened.
+    virtual bool runEnded(QWidget* parent, const QString& text, const QString& details,
+                          bool failed) = 0;
 };
 
 // The real boxes and dialogs.
@@ -33,6 +44,9 @@ public:
     bool confirm(QWidget* parent, const QString& text) override;
     QStringList openFiles(QWidget* parent, const QString& caption, const QStringList& filters,
                           const QString& folder) override;
+    Reconvert askReconvert(QWidget* parent, const QString& text, bool othersLeft) override;
+    bool runEnded(QWidget* parent, const QString& text, const QString& details,
+                  bool failed) override;
 };
 
 }  // namespace varnel::gui

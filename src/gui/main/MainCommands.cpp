@@ -291,15 +291,28 @@ void Tfm_main::ConvertAll() {
     }
     converter.setFormatSource([this] { return scmb->currentIndex(); });
     const bool starting = !converter.running() && session_->jobs().count() > 0;
+    bool keepGoing = false;
     if (starting) {
+        if (!chooseRowsToConvert()) {
+            return;
+        }
         // The stored count is taken at each start, so a change in the settings
         // applies from the next batch on.
         const int jobs = session_->storedJobs();
         converter.setJobs(jobs);
-        batchProgress_.start(session_->jobs(), BatchProgress::Clock::now());
+        try {
+            keepGoing = session_->settings().read(keys::kKeepGoing);
+        } catch (const std::exception& e) {
+            showError(QString::fromUtf8(e.what()));
+            return;
+        }
+        converter.setKeepGoing(keepGoing);
+        batchProgress_.start(session_->jobs(), converter.rowsToConvert(),
+                             BatchProgress::Clock::now());
         batchProgress_.setWholeBatch(jobs > 1);
         emit convertingChanged(true);
     }
+    QString error;
     try {
         converter.ConvertAll();
     } catch (const ConversionError& e) {
@@ -308,22 +321,23 @@ void Tfm_main::ConvertAll() {
             jobs.row(e.row()).status == kStatusConverting) {
             jobs.setStatus(e.row(), "Failed");
         }
-        const QString file = e.row() >= 0 && e.row() < jobs.count()
-                                 ? QString::fromStdString(jobs.row(e.row()).path)
-                                 : QString();
-        const QString cause = QString::fromUtf8(e.what());
-        showError(file.isEmpty() || cause.contains(file)
-                      ? cause
-                      : QStringLiteral("Cannot convert %1: %2").arg(file, cause));
+        const bool listed = e.row() >= 0 && e.row() < jobs.count();
+        error = QString::fromStdString(
+            RowFailure{e.row(), listed ? jobs.row(e.row()).path : std::string(), e.what()}.text());
     } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
+        error = QString::fromUtf8(e.what());
     }
-    if (starting) {
-        batchProgress_.stop();
-        updateProgressText();
-        emit convertingChanged(false);
-        showPendingWarnings();
+    if (!starting) {
+        if (!error.isEmpty()) {
+            showError(error);
+        }
+        return;
     }
+    batchProgress_.stop();
+    updateProgressText();
+    emit convertingChanged(false);
+    reportRunEnd(keepGoing, error);
+    showPendingWarnings();
 }
 
 bool Tfm_main::batchRunning() const {

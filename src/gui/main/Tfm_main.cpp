@@ -19,6 +19,7 @@
 #include "dialogs/UserDialogs.h"
 #include "joblist/JobTexts.h"
 #include "main/AppInfo.h"
+#include "main/DesktopNotification.h"
 #include "main/JobListModel.h"
 #include "main/JobListView.h"
 #include "settings/SettingsKeys.h"
@@ -69,6 +70,7 @@ Tfm_main::Tfm_main(std::unique_ptr<SettingsStore> settings, UserDialogs& dialogs
     openExternal = [](const QString& target) {
         return QProcess::startDetached(QStringLiteral("xdg-open"), {target});
     };
+    notifyDesktop = sendDesktopNotification;
 
     Skin1 = new TSkin(this);
     Skin1->setObjectName("Skin1");

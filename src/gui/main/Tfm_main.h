@@ -50,6 +50,9 @@ public:
     const QString& skinFile() const { return skinFile_; }
     // Opens a folder, file or address in the desktop's program for it.
     std::function<bool(const QString& target)> openExternal;
+    // One line in the desktop's notification area, sent at the end of a run
+    // while the window is not the active one; the session bus's service by default.
+    std::function<void(const QString& text)> notifyDesktop;
     // The address Help > HomePage opens; the item shows only when there is one.
     // The build's address by default.
     void setHomePage(const QString& address);
@@ -131,6 +134,13 @@ private:
     bool refuseWhileConverting();
     // A batch is under way, also while its rows end after a Stop.
     bool batchRunning() const;
+    // Some rows read "Finish": the user chooses whether they are converted
+    // again. False when the user cancelled the Convert.
+    bool chooseRowsToConvert();
+    // Tells how the run that just returned went: a notification when the
+    // window is not active, then the error that ended it, or the box with
+    // its summary when the run went past failures.
+    void reportRunEnd(bool keepGoing, const QString& error);
     void outputFolderChosen(const QString& folder);
     // Runs an add, showing one box for all the files it could not take.
     void runAdd(const std::function<void()>& add);

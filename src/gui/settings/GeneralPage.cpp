@@ -39,6 +39,11 @@ GeneralPage::GeneralPage(QWidget* parent) : SettingsPage("gb_cdgeneral", "Set Ge
         "A file without a picture of its own takes cover.jpg, folder.jpg or "
         "front.jpg (or .png) from its folder");
     batchGrid->addWidget(coverFiles_, 1, 0, 1, 3);
+    keepGoing_ = makeCheck("cb_keepgoing", "Keep going past a file that fails", batch);
+    keepGoing_->setToolTip(
+        "A file that cannot be converted is marked Failed and the others are converted; "
+        "the end of the run tells which failed and why");
+    batchGrid->addWidget(keepGoing_, 2, 0, 1, 3);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
@@ -50,6 +55,7 @@ void GeneralPage::load(const SettingsStore& settings, const FadeSettings& fades)
     const int jobs = settings.readInRange(keys::kJobs);
     jobs_->setValue(jobs > 0 ? jobs : processorCount());
     coverFiles_->setChecked(settings.read(keys::kCoverFiles));
+    keepGoing_->setChecked(settings.read(keys::kKeepGoing));
     fadeIn_->setChecked(fades.fadeIn);
     fadeOut_->setChecked(fades.fadeOut);
     setListIndex(fadeInTime_, fades.fadeInSeconds - 1);
@@ -59,6 +65,7 @@ void GeneralPage::load(const SettingsStore& settings, const FadeSettings& fades)
 void GeneralPage::save(SettingsBatch& batch, FadeSettings& fades) const {
     batch.write(keys::kJobs, jobs_->value());
     batch.write(keys::kCoverFiles, coverFiles_->isChecked());
+    batch.write(keys::kKeepGoing, keepGoing_->isChecked());
     fades.fadeIn = fadeIn_->isChecked();
     fades.fadeOut = fadeOut_->isChecked();
     // A list without a selection gives 0 seconds.
@@ -73,6 +80,7 @@ void GeneralPage::setDefaults() {
     fadeOutTime_->setCurrentIndex(18);
     jobs_->setValue(processorCount());
     coverFiles_->setChecked(keys::kCoverFiles.defaultValue);
+    keepGoing_->setChecked(keys::kKeepGoing.defaultValue);
 }
 
 }  // namespace varnel::gui

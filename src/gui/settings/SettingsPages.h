@@ -28,6 +28,7 @@ private:
     QComboBox* fadeOutTime_;
     QSpinBox* jobs_;
     QCheckBox* coverFiles_;
+    QCheckBox* keepGoing_;
 };
 
 class Mp3GeneralPage : public SettingsPage {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "TestSupport.h"
@@ -60,6 +63,101 @@ TEST(UserDialogs, OpenFilesOffersManyExistingFilesUnderTheFirstFilter) {
         } else {
             EXPECT_TRUE(chosen.isEmpty());
         }
+    }
+}
+
+// Answers the next message box with a key or a click on the named button,
+// and keeps the names of its buttons and which of them Enter presses.
+struct BoxAnswer {
+    QStringList buttons;
+    QString enterPresses;
+    QString details;
+    bool found = false;
+
+    void arm(QWidget* owner, const QString& click, int key = 0) {
+        QTimer::singleShot(0, owner, [this, click, key] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            found = true;
+            for (QAbstractButton* button : box->buttons()) {
+                buttons << button->text();
+            }
+            buttons.sort();
+            enterPresses = box->defaultButton() ? box->defaultButton()->text() : QString();
+            details = box->detailedText();
+            if (key != 0) {
+                QTest::keyClick(box, Qt::Key(key));
+            } else {
+                box->findChild<QPushButton*>(click)->click();
+            }
+        });
+    }
+};
+
+// Convert over rows converted already: Enter converts only the others, or,
+// when no others are left, nothing; Escape always cancels.
+TEST(UserDialogs, TheConvertAgainQuestionDefaultsToWritingNoSecondCopies) {
+    using Reconvert = UserDialogs::Reconvert;
+    const struct {
+        bool othersLeft;
+        const char* click;  // empty: the key
+        int key;
+        Reconvert answer;
+        QStringList buttons;
+        const char* enterPresses;
+    } cases[] = {
+        {true,
+         "",
+         Qt::Key_Return,
+         Reconvert::Others,
+         {"All Again", "Cancel", "Only the Others"},
+         "Only the Others"},
+        {true,
+         "all",
+         0,
+         Reconvert::All,
+         {"All Again", "Cancel", "Only the Others"},
+         "Only the Others"},
+        {true,
+         "",
+         Qt::Key_Escape,
+         Reconvert::Cancel,
+         {"All Again", "Cancel", "Only the Others"},
+         "Only the Others"},
+        {false, "", Qt::Key_Return, Reconvert::Cancel, {"Cancel", "Convert Again"}, "Cancel"},
+        {false, "all", 0, Reconvert::All, {"Cancel", "Convert Again"}, "Cancel"},
+    };
+    QtUserDialogs dialogs;
+    QWidget owner;
+    owner.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.click) + std::to_string(c.key) +
+                     (c.othersLeft ? " others" : ""));
+        BoxAnswer answer;
+        answer.arm(&owner, c.click, c.key);
+        EXPECT_EQ(dialogs.askReconvert(&owner, "Converted already", c.othersLeft), c.answer);
+        ASSERT_TRUE(answer.found);
+        EXPECT_EQ(answer.buttons, c.buttons);
+        EXPECT_EQ(answer.enterPresses, c.enterPresses);
+    }
+}
+
+// The end of a run: closing is the default, the other button asks for the folder.
+TEST(UserDialogs, TheEndOfRunBoxOpensTheFolderOnlyWhenAsked) {
+    QtUserDialogs dialogs;
+    QWidget owner;
+    owner.show();
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open);
+        BoxAnswer answer;
+        answer.arm(&owner, "openFolder", open ? 0 : Qt::Key_Return);
+        EXPECT_EQ(dialogs.runEnded(&owner, "2 of 3 files converted", "every failure", true), open);
+        ASSERT_TRUE(answer.found);
+        EXPECT_EQ(answer.buttons, (QStringList{"Close", "Open Output Folder", "Show Details..."}));
+        EXPECT_EQ(answer.enterPresses, "Close");
+        EXPECT_EQ(answer.details, "every failure");
     }
 }
 

@@ -41,8 +41,28 @@ struct FakeDialogs : UserDialogs {
         filtersShown = filters;
         return filesToOpen;
     }
+    Reconvert reconvertAnswer = Reconvert::Others;
+    QStringList reconvertQuestions;
+    bool othersOffered = false;
+    // The end-of-run boxes: their texts and details; the answer opens the folder.
+    QStringList runEndings;
+    QStringList runEndingDetails;
+    bool openFolderAtEnd = false;
+
+    Reconvert askReconvert(QWidget*, const QString& text, bool othersLeft) override {
+        reconvertQuestions << text;
+        othersOffered = othersLeft;
+        return reconvertAnswer;
+    }
+    bool runEnded(QWidget*, const QString& text, const QString& details, bool) override {
+        runEndings << text;
+        runEndingDetails << details;
+        return openFolderAtEnd;
+    }
     int asked() const {
-        return int(informations.size() + errors.size() + questions.size()) + openCount;
+        return int(informations.size() + errors.size() + questions.size() +
+                   reconvertQuestions.size() + runEndings.size()) +
+               openCount;
     }
 };
 
@@ -118,6 +138,14 @@ struct MainWindowFixture : testing::Test {
     QString tone(const std::string& name, double seconds = 1.0) {
         varnel::test::writeToneWav(home / "src" / name, 44100, 2, seconds);
         return path("src/" + name);
+    }
+    // The status word of each row, top to bottom.
+    QStringList rowStatuses() const {
+        QStringList list;
+        for (int i = 0; i < main->session().jobs().count(); ++i) {
+            list << QString::fromStdString(main->session().jobs().row(i).status);
+        }
+        return list;
     }
     void addFiles(const QStringList& files) {
         dialogs.filesToOpen = files;

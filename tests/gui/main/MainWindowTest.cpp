@@ -315,7 +315,10 @@ TEST_F(MainWindow, ConvertDuringAnAddWaitsForEveryFileAndConvertsEachOnce) {
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
 }
 
+// With "Keep going past a file that fails" off, the run ends at the failure.
 TEST_F(MainWindow, AFailedRowReadsFailedAndTheBoxNamesTheFile) {
+    fs::create_directories(settingsFile().parent_path());
+    varnel::test::writeFile(settingsFile(), "[Main]\nKeepGoing=0\n");
     open();
     const QString gone = tone("gone.wav");
     addFiles({tone("a.wav"), gone});

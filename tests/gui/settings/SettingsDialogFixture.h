@@ -29,6 +29,8 @@ public:
     QStringList openFiles(QWidget*, const QString&, const QStringList&, const QString&) override {
         return {};
     }
+    Reconvert askReconvert(QWidget*, const QString&, bool) override { return Reconvert::Cancel; }
+    bool runEnded(QWidget*, const QString&, const QString&, bool) override { return false; }
 };
 
 // The settings dialog on a settings file in a fresh folder.
@@ -75,6 +77,12 @@ struct SettingsDialogFixture {
         return {};
     }
 
+    // Shows the dialog over a file whose [Main] section holds `line`; an
+    // empty line gives an empty file.
+    void showWithMainLine(const std::string& line) {
+        writeFile(file, line.empty() ? "" : "[Main]\n" + line + "\n");
+        dialog.show();
+    }
     void ok() { get<QAbstractButton>("Ok")->click(); }
     void cancel() { get<QAbstractButton>("Cancel")->click(); }
     void defaults() { get<QAbstractButton>("Button2")->click(); }

@@ -201,8 +201,7 @@ TEST(SettingsSave, ParallelConversionsAreStoredAndShown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         SettingsDialogFixture f;
-        writeFile(f.file, c.stored.empty() ? "" : "[Main]\n" + c.stored + "\n");
-        f.dialog.show();
+        f.showWithMainLine(c.stored);
         QSpinBox* jobs = f.upDown("se_jobs");
         EXPECT_EQ(jobs->value(), c.shown);
         EXPECT_EQ(jobs->minimum(), 1);
@@ -217,4 +216,27 @@ TEST(SettingsSave, ParallelConversionsAreStoredAndShown) {
     f.upDown("se_jobs")->setValue(5);
     f.defaults();
     EXPECT_EQ(f.upDown("se_jobs")->value(), processorCount());
+}
+
+TEST(SettingsSave, KeepGoingPastAFailureIsStoredAndShown) {
+    const struct {
+        std::string stored;  // the file's [Main] KeepGoing line; empty: none
+        bool shown;
+    } cases[] = {{"", true}, {"KeepGoing=1", true}, {"KeepGoing=0", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SettingsDialogFixture f;
+        f.showWithMainLine(c.stored);
+        QCheckBox* keepGoing = f.check("cb_keepgoing");
+        EXPECT_EQ(keepGoing->isChecked(), c.shown);
+        EXPECT_EQ(keepGoing->text(), "Keep going past a file that fails");
+        keepGoing->click();
+        f.ok();
+        EXPECT_EQ(MemorySettingsStore(readFile(f.file)).read(keys::kKeepGoing), !c.shown);
+    }
+    // Default turns it back on.
+    SettingsDialogFixture f;
+    f.showWithMainLine("KeepGoing=0");
+    f.defaults();
+    EXPECT_TRUE(f.check("cb_keepgoing")->isChecked());
 }

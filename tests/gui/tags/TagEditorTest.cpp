@@ -255,6 +255,8 @@ public:
     QStringList openFiles(QWidget*, const QString&, const QStringList&, const QString&) override {
         return answers.isEmpty() ? QStringList() : QStringList{answers.takeFirst()};
     }
+    Reconvert askReconvert(QWidget*, const QString&, bool) override { return Reconvert::Cancel; }
+    bool runEnded(QWidget*, const QString&, const QString&, bool) override { return false; }
 };
 
 std::string hexOf(const std::string& bytes) {
