@@ -6,8 +6,7 @@
 
 namespace varnel::gui {
 
-void sendDesktopNotification(const QString& text) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+void sendDesktopNotification(QDBusConnection bus, const QString& text) {
     if (!bus.isConnected()) {
         return;
     }
@@ -23,6 +22,10 @@ void sendDesktopNotification(const QString& text) {
     // Sent without waiting: a missing service answers with an error nobody
     // needs to see.
     bus.send(call);
+}
+
+void sendDesktopNotification(const QString& text) {
+    sendDesktopNotification(QDBusConnection::sessionBus(), text);
 }
 
 }  // namespace varnel::gui

@@ -70,7 +70,7 @@ Tfm_main::Tfm_main(std::unique_ptr<SettingsStore> settings, UserDialogs& dialogs
     openExternal = [](const QString& target) {
         return QProcess::startDetached(QStringLiteral("xdg-open"), {target});
     };
-    notifyDesktop = sendDesktopNotification;
+    notifyDesktop = [](const QString& text) { sendDesktopNotification(text); };
 
     Skin1 = new TSkin(this);
     Skin1->setObjectName("Skin1");

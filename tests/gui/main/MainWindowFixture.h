@@ -82,7 +82,8 @@ struct StandInEditor : QDialog {
 struct MainWindowFixture : testing::Test {
     varnel::test::TempDir home;
     FakeDialogs dialogs;
-    QStringList opened;  // what went to the desktop's opener
+    QStringList opened;    // what went to the desktop's opener
+    QStringList notified;  // what went to the desktop's notification area
     std::unique_ptr<Tfm_main> main;
     std::unique_ptr<StandInEditor> editor;
     std::unique_ptr<Tfm_dir> chooser;
@@ -117,6 +118,7 @@ struct MainWindowFixture : testing::Test {
             opened << target;
             return true;
         };
+        main->notifyDesktop = [this](const QString& text) { notified << text; };
         const QString defaultSkin = main->skinFile();
         if (before) {
             before(*main);

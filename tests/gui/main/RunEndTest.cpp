@@ -185,8 +185,6 @@ TEST_F(RunEnd, ManyFailuresAreListedWholeInTheDetails) {
 // is the active one; never while the window is active itself.
 TEST_F(RunEnd, AnInactiveWindowTellsTheDesktopHowTheRunEnded) {
     open();
-    QStringList notified;
-    main->notifyDesktop = [&](const QString& text) { notified << text; };
     main->session().converter().setOutputFolder((home / "out").string());
     addFiles({tone("a.wav", 0.3)});
 
