@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QVariantMap>
+#include <cstdlib>
 
 #include "GuiTestSupport.h"
 #include "main/DesktopNotification.h"
@@ -87,6 +88,9 @@ TEST(DesktopNotification, TheServiceOnTheBusGetsOneLineAndNoBusIsNoError) {
     QDBusConnection none = QDBusConnection::connectToBus("unix:path=/nonexistent/bus", "no-bus");
     EXPECT_FALSE(none.isConnected());
     sendDesktopNotification(none, "no bus");
+    // The window's own call, on a session bus that cannot be reached.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/session-bus", 1);
+    sendDesktopNotification("no session bus");
 
     FakeNotifications fake;
     ASSERT_TRUE(service.registerObject("/org/freedesktop/Notifications", &fake,
