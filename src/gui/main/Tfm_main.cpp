@@ -17,6 +17,7 @@
 #include "dialogs/Tfm_about.h"
 #include "dialogs/Tfm_dir.h"
 #include "dialogs/UserDialogs.h"
+#include "dialogs/WindowPlacement.h"
 #include "joblist/JobTexts.h"
 #include "main/AppInfo.h"
 #include "main/JobListModel.h"
@@ -168,7 +169,9 @@ void Tfm_main::FormShow() {
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }
-    keepOnScreen();
+    // The usual place is for a large enough screen; a small one gets the
+    // window whole.
+    varnel::gui::keepOnScreen(this);
     ed_dir->setText(outputFolder());
 }
 
@@ -292,7 +295,12 @@ void Tfm_main::restorePlace() {
     if (screen == nullptr) {
         return;
     }
-    const QRect room = screen->availableGeometry();
+    // The window's own rectangle goes inside whatever frame the platform adds.
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const QRect room = screen->availableGeometry().marginsRemoved(
+        QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                 frame.right() - inner.right(), frame.bottom() - inner.bottom()));
     const QSize size = saved.size().boundedTo(room.size()).expandedTo(minimumSize());
     QRect place(saved.topLeft(), size);
     place.moveLeft(std::clamp(place.left(), room.left(),
@@ -320,24 +328,6 @@ SettingsBatch Tfm_main::placeToStore() const {
     batch.write(keys::kWindowHeight, place.height());
     batch.write(keys::kWindowMaximized, isMaximized());
     return batch;
-}
-
-void Tfm_main::keepOnScreen() {
-    const QScreen* screen = this->screen();
-    if (screen == nullptr) {
-        return;
-    }
-    // The usual place is for a large enough screen; a small one gets the
-    // window whole, its title area first.
-    const QRect available = screen->availableGeometry();
-    const QRect frame = frameGeometry();
-    const int x =
-        std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width()));
-    const int y =
-        std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height()));
-    if (x != frame.left() || y != frame.top()) {
-        move(x, y);
-    }
 }
 
 bool Tfm_main::converting() const {

@@ -146,7 +146,6 @@ private:
     void updateProgressText();
     void launch(const QString& target);
     void fillCodecList();
-    void keepOnScreen();
     // The skin moved its objects for a new window size: the widgets and the
     // progress bar follow.
     void skinResized();

@@ -88,7 +88,9 @@ QSize TSkin::Impl::minimumSize() const {
     const skinfile::Size smallest = skinfile::smallestSize(*f);
     QSize room(f->width, f->height);
     if (const QScreen* screen = window ? window->screen() : nullptr) {
-        room = room.boundedTo(screen->availableGeometry().size());
+        // Room for the window inside whatever frame the platform adds.
+        const QSize frame = window->frameGeometry().size() - window->geometry().size();
+        room = room.boundedTo(screen->availableGeometry().size() - frame);
     }
     return room.expandedTo(QSize(smallest.width, smallest.height));
 }

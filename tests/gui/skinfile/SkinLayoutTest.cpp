@@ -120,6 +120,10 @@ TEST(SkinLayout, TheSmallestWindowKeepsObjectsApartAndInside) {
     // The skin's own floor.
     EXPECT_EQ(smallestSize(parsed(form("stretch = 40 40\nmin-size = 95 75", objects))),
               (Size{95, 75}));
+    // An object kept to the right does not pass the window's left edge.
+    EXPECT_EQ(
+        smallestSize(parsed(form("stretch = 60 60", button("a", "5 30 10 10", "anchor = right")))),
+        (Size{95, 20}));
     // A stretching object keeps its least length.
     EXPECT_EQ(
         smallestSize(parsed(form("stretch = 90 70",

@@ -118,6 +118,11 @@ int shrinkRoom(const std::vector<AxisView>& objects, int side, int stretchLine, 
             room = std::min<long long>(
                 room, a.span.length - std::min(a.span.length, SkinLimits::minStretchedSide));
         }
+        // An object that moves back must not pass the window's near edge.
+        const int toStart = startRate(a.near, a.far);
+        if (toStart > 0) {
+            room = std::min<long long>(room, 2LL * a.span.start / toStart);
+        }
         // The window's far edge comes nearer at full rate.
         const int toEdge = 2 - endRate(a.near, a.far);
         if (toEdge > 0) {
