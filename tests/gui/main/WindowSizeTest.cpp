@@ -148,6 +148,9 @@ TEST_F(MainWindowSize, ThePlaceIsRememberedAndRestoredOnAVisibleScreenOnly) {
         EXPECT_EVENTUALLY_EQ(main->geometry(), c.expected);
         closeAll();
     }
+    // The nonsense was named, not used in silence.
+    EXPECT_TRUE(dialogs.informations.join('\n').contains("Width"))
+        << dialogs.informations.join('\n').toStdString();
 
     writeSettings("[Window]\nLeft=40\nTop=30\nWidth=600\nHeight=450\nMaximized=1\n");
     open();
