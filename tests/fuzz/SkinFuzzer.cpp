@@ -17,6 +17,38 @@ void check(bool condition) {
     }
 }
 
+bool inside(const Rect& r, int width, int height) {
+    return r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && r.x + r.width <= width &&
+           r.y + r.height <= height;
+}
+
+// At the smallest size, the form's own and a larger one: every object lies in
+// the window, and the background's pieces come from the picture and cover
+// only the window.
+void checkLayout(const SkinFormDesc& form) {
+    const Size smallest = smallestSize(form);
+    check(smallest.width >= 1 && smallest.width <= form.width);
+    check(smallest.height >= 1 && smallest.height <= form.height);
+    check(form.resizable() || (smallest == Size{form.width, form.height}));
+    const Size sizes[] = {smallest, {form.width, form.height}, {form.width + 37, form.height + 5}};
+    for (const Size& size : sizes) {
+        for (const SkinObjectDesc& o : form.objects) {
+            const Rect r = placeObject(form, o, size.width, size.height);
+            check(r.width >= 1 && r.height >= 1);
+            if (size.width <= form.width && size.height <= form.height) {
+                check(inside(r, size.width, size.height));
+            }
+        }
+        for (const BackgroundPiece& piece : backgroundPieces(form, size.width, size.height)) {
+            check(inside(piece.from, form.width, form.height));
+            check(inside(piece.to, size.width, size.height));
+        }
+    }
+    for (const int x : {0, smallest.width / 2, smallest.width - 1, smallest.width}) {
+        check(resizeEdgesAt(x, smallest.height - 1, smallest.width, smallest.height) <= 15u);
+    }
+}
+
 void checkAccepted(const SkinDesc& desc) {
     check(!desc.forms.empty() && static_cast<int>(desc.forms.size()) <= SkinLimits::maxForms);
     std::set<std::string> formNames;
@@ -42,6 +74,7 @@ void checkAccepted(const SkinDesc& desc) {
             const int hit = objectAt(form, rects, o.rect.x, o.rect.y);
             check(hit >= -1 && hit < static_cast<int>(form.objects.size()));
         }
+        checkLayout(form);
     }
     for (const ImageRef& ref : desc.images()) {
         check(ref.name.find("..") == std::string::npos && ref.name.front() != '/');

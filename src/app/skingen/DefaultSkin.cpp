@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <sstream>
 
 namespace varnel::skingen {
@@ -22,6 +23,14 @@ constexpr int kHeight = 419;
 constexpr int kHeaderHeight = 64;
 constexpr int kTitleBottom = 32;
 constexpr qreal kCornerRadius = 10;
+// The background's column and row that stretch with the window: both run
+// through the list, where the face is plain.
+constexpr int kStretchX = 300;
+constexpr int kStretchY = 200;
+// The tool column beside the list.
+constexpr QRect kToolPanel(466, 96, 44, 209);
+// Moving up with the window's bottom, the tool panel stops short of the header.
+constexpr int kMinHeight = kHeight - (kToolPanel.top() - kHeaderHeight);
 
 // Palette: a dark header over a light working area, one blue accent.
 const QColor kHeaderTop("#1a2030");
@@ -248,13 +257,8 @@ QImage drawFace(int scale) {
     p.setPen(QPen(kBorder, 1));
     p.setBrush(Qt::white);
     p.drawRoundedRect(QRectF(13.5, 99.5, 445, 202), 3, 3);
-    // The side tool panel.
-    p.setPen(Qt::NoPen);
-    p.setBrush(kPanel);
-    p.drawRoundedRect(QRectF(466, 96, 44, 209), 8, 8);
-    p.setPen(QPen(QColor("#cfd7e2"), 1));
-    p.drawLine(QPointF(476, 217.5), QPointF(500, 217.5));
-    p.drawLine(QPointF(476, 261.5), QPointF(500, 261.5));
+    // The side tool panel is a picture of its own (drawToolPanel): it moves
+    // with its buttons when the window changes size.
 
     // A hairline between the list area and the controls under it.
     p.fillRect(QRectF(14, 304.5 - 0.5, 492, 1), QColor("#e1e6ee"));
@@ -270,6 +274,21 @@ QImage drawFace(int scale) {
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(0.5, 0.5, kWidth - 1, kHeight - 1), kCornerRadius - 0.5,
                       kCornerRadius - 0.5);
+    return image;
+}
+
+QImage drawToolPanel(int scale) {
+    const QRect& panel = kToolPanel;
+    QImage image = canvas(panel.width(), panel.height(), scale);
+    QPainter p(&image);
+    prepare(p, scale);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kPanel);
+    p.drawRoundedRect(QRectF(0, 0, panel.width(), panel.height()), 8, 8);
+    p.setPen(QPen(QColor("#cfd7e2"), 1));
+    for (const qreal y : {217.5, 261.5}) {
+        p.drawLine(QPointF(10, y - panel.top()), QPointF(34, y - panel.top()));
+    }
     return image;
 }
 
@@ -434,6 +453,38 @@ const std::vector<Label>& labels() {
     return list;
 }
 
+// How each object follows the window as it changes size: the list takes the
+// room, the title bar and the folder box grow with the width, and what lies
+// beside or under the list keeps to the right and bottom edges. An object not
+// named here stays at its place from the top left.
+std::string anchorOf(const std::string& name, const QRect& rect) {
+    static const std::map<std::string, std::string> anchors = {
+        {"title", "left top right"},     {"minimize", "top right"},
+        {"close", "top right"},          {"hint", "top right"},
+        {"lv", "left top right bottom"}, {"lbl_format", "left bottom"},
+        {"scmb", "left bottom"},         {"lbl_output", "left bottom"},
+        {"ed_dir", "left right bottom"}, {"b_dir", "right bottom"},
+        {"b_Open", "right bottom"},      {"pb", "left right bottom"},
+        {"pbpos", "right bottom"},       {"lbl_formats", "left bottom"},
+        {"b_Stop", "right bottom"},      {"b_Convert", "right bottom"},
+    };
+    if (const auto it = anchors.find(name); it != anchors.end()) {
+        return it->second;
+    }
+    // The tool panel and every button on it move together.
+    if (kToolPanel.contains(rect)) {
+        return "right bottom";
+    }
+    return {};
+}
+
+void writeAnchor(std::ostream& out, const std::string& name, const QRect& rect) {
+    const std::string anchor = anchorOf(name, rect);
+    if (!anchor.empty()) {
+        out << "anchor = " << anchor << "\n";
+    }
+}
+
 std::string description() {
     std::ostringstream out;
     out << "varnel-skin 1\n"
@@ -447,7 +498,11 @@ std::string description() {
            "[form Varnel]\n"
         << "size = " << kWidth << " " << kHeight << "\n"
         << "background = face.png\n"
-           "outline = round 10\n\n"
+           "outline = round 10\n"
+           "# The window grows and shrinks through the list.\n"
+        << "stretch = " << kStretchX << " " << kStretchY << "\n"
+        << "min-size = " << kWidth << " " << kMinHeight
+        << "\n\n"
            "# Dragging the title area moves the window.\n"
            "[object title]\n"
            "kind = title\n"
@@ -457,7 +512,13 @@ std::string description() {
            "indent = 38\n"
            "font-size = 13\n"
            "weight = bold\n"
-           "colour = #f1f5f9\n\n";
+           "colour = #f1f5f9\n";
+    writeAnchor(out, "title", QRect(0, 0, 454, 32));
+    out << "\n[object tools]\nkind = label\n"
+        << "rect = " << kToolPanel.x() << " " << kToolPanel.y() << " " << kToolPanel.width() << " "
+        << kToolPanel.height() << "\nimage = panel.png\n";
+    writeAnchor(out, "tools", kToolPanel);
+    out << "\n";
     for (const Label& l : labels()) {
         out << "[object " << l.name << "]\n"
             << "kind = label\n"
@@ -469,15 +530,23 @@ std::string description() {
         if (l.bold) {
             out << "weight = bold\n";
         }
+        writeAnchor(out, l.name, QRect(l.x, l.y, l.w, l.h));
         out << "\n";
     }
-    out << "# Places the main window fills with its own widgets.\n"
-           "[object lv]\nkind = slot\nrect = 14 100 444 201\n\n"
-           "[object scmb]\nkind = slot\nrect = 64 314 86 24\n\n"
-           "[object ed_dir]\nkind = slot\nrect = 254 314 196 24\n\n"
-           "# The progress bar; its rectangle is set as the batch runs.\n"
-           "[object pb]\nkind = progress\nrect = 14 356 437 8\nimage = pb.png\nfill = clip\n\n"
-           "[object pbpos]\nkind = value\nrect = 451 352 7 16\n\n";
+    const auto object = [&](const char* name, const char* kind, const QRect& r, const char* more) {
+        out << "[object " << name << "]\nkind = " << kind << "\nrect = " << r.x() << " " << r.y()
+            << " " << r.width() << " " << r.height() << "\n"
+            << more;
+        writeAnchor(out, name, r);
+        out << "\n";
+    };
+    out << "# Places the main window fills with its own widgets.\n";
+    object("lv", "slot", QRect(14, 100, 444, 201), "");
+    object("scmb", "slot", QRect(64, 314, 86, 24), "");
+    object("ed_dir", "slot", QRect(254, 314, 196, 24), "");
+    out << "# The progress bar; its rectangle is set as the batch runs.\n";
+    object("pb", "progress", QRect(14, 356, 437, 8), "image = pb.png\nfill = clip\n");
+    object("pbpos", "value", QRect(451, 352, 7, 16), "");
     for (const Button& b : buttons()) {
         const char* kind = b.look == Button::Minimize ? "minimize"
                            : b.look == Button::Close  ? "close"
@@ -490,6 +559,7 @@ std::string description() {
         for (int s = 0; s < 4; ++s) {
             out << kStateNames[s] << " = buttons/" << b.name << "_" << kStateNames[s] << ".png\n";
         }
+        writeAnchor(out, b.name, QRect(b.x, b.y, b.w, b.h));
         out << "\n";
     }
     return out.str();
@@ -503,6 +573,7 @@ std::map<std::string, std::vector<std::uint8_t>> defaultSkinEntries() {
     entries["skin.ini"] = Bytes(text.begin(), text.end());
     addPicture(entries, "face", drawFace);
     addPicture(entries, "pb", drawProgress);
+    addPicture(entries, "panel", drawToolPanel);
     for (const Button& b : buttons()) {
         for (int s = 0; s < 4; ++s) {
             addPicture(entries, std::string("buttons/") + b.name + "_" + kStateNames[s],

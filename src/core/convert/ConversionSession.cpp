@@ -70,11 +70,10 @@ void ConversionSession::startUp() {
     fades.fadeOutSeconds = settings_->readInRange(keys::kFadeOutTime);
 }
 
-void ConversionSession::shutDown() {
+void ConversionSession::shutDown(SettingsBatch batch) {
     converter_.stopForClose();
     const FadeSettings& fades = converter_.fades();
-    // One rewrite: all four are stored, or none and the file stays as it was.
-    SettingsBatch batch;
+    // One rewrite: all are stored, or none and the file stays as it was.
     batch.write(keys::kFadeIn, fades.fadeIn);
     batch.write(keys::kFadeOut, fades.fadeOut);
     batch.write(keys::kFadeInTime, fades.fadeInSeconds);

@@ -34,8 +34,9 @@ public:
 
     // Readies the components and takes the output folder and fades from the settings.
     void startUp();
-    // Stops a running batch at its next check and saves the fade settings.
-    void shutDown();
+    // Stops a running batch at its next check and saves the fade settings,
+    // with the caller's own values (the window's place) in the same rewrite.
+    void shutDown(SettingsBatch batch = {});
 
     SettingsStore& settings() { return *settings_; }
     JobList& jobs() { return jobs_; }

@@ -122,6 +122,17 @@ inline constexpr BoolKey kCoverFiles{"Main", "CoverFiles", false};
 // off, the run ends at the failure.
 inline constexpr BoolKey kKeepGoing{"Main", "KeepGoing", true};
 
+// Where the main window was when it closed, restored at the next start when
+// that place is on a screen. A width or height of 0: never stored.
+inline constexpr int kMaxWindowCoordinate = 1 << 20;
+inline constexpr IntegerKey kWindowLeft{"Window", "Left", 0, -kMaxWindowCoordinate,
+                                        kMaxWindowCoordinate};
+inline constexpr IntegerKey kWindowTop{"Window", "Top", 0, -kMaxWindowCoordinate,
+                                       kMaxWindowCoordinate};
+inline constexpr IntegerKey kWindowWidth{"Window", "Width", 0, 0, kMaxWindowCoordinate};
+inline constexpr IntegerKey kWindowHeight{"Window", "Height", 0, 0, kMaxWindowCoordinate};
+inline constexpr BoolKey kWindowMaximized{"Window", "Maximized", false};
+
 // The keys that start-up reads and close writes; the dialog leaves them alone.
 // clang-format off
 inline constexpr std::array<AnyKey, 5> kMainWindowKeys = {

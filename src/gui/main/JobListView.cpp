@@ -86,6 +86,20 @@ void JobListView::setModel(QAbstractItemModel* model) {
     }
 }
 
+void JobListView::setExtraWidth(int extra) {
+    const int delta = extra - extraWidth_;
+    extraWidth_ = extra;
+    if (delta == 0 || model() == nullptr) {
+        return;
+    }
+    // Only the change, so that a width the user gave a column stays.
+    constexpr int kNarrowest = 40;
+    const int title = JobListModel::TitleColumn;
+    const int path = JobListModel::PathColumn;
+    setColumnWidth(title, std::max(kNarrowest, columnWidth(title) + delta / 2));
+    setColumnWidth(path, std::max(kNarrowest, columnWidth(path) + delta - delta / 2));
+}
+
 QList<int> JobListView::selectedRowNumbers() const {
     QList<int> rows;
     if (selectionModel() == nullptr) {

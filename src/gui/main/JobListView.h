@@ -15,6 +15,12 @@ public:
     // Applies the column widths once a model is set.
     void setModel(QAbstractItemModel* model) override;
 
+    // The list is `extra` pixels wider than its columns were made for (less
+    // when negative): Title and Path share the difference, the other columns
+    // keep their widths.
+    void setExtraWidth(int extra);
+    int extraWidth() const { return extraWidth_; }
+
     // The selected rows, in list order.
     QList<int> selectedRowNumbers() const;
 
@@ -27,6 +33,9 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int extraWidth_ = 0;
 };
 
 // The local files and folders among dropped data, in order.

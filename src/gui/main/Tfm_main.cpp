@@ -17,6 +17,7 @@
 #include "dialogs/Tfm_about.h"
 #include "dialogs/Tfm_dir.h"
 #include "dialogs/UserDialogs.h"
+#include "dialogs/WindowPlacement.h"
 #include "joblist/JobTexts.h"
 #include "main/AppInfo.h"
 #include "main/DesktopNotification.h"
@@ -49,7 +50,7 @@ QRect slotRect(TSkin* skin, QWidget* window, const QString& name, const QRect& f
 }  // namespace
 
 Tfm_main::Tfm_main(std::unique_ptr<SettingsStore> settings, UserDialogs& dialogs, QWidget* parent)
-    : QWidget(parent), dialogs_(dialogs) {
+    : QWidget(parent), dialogs_(dialogs), fullBarWidth_(kFullBarWidth) {
     setObjectName("fm_main");
     setWindowTitle(kApplicationTitle);
     resize(522, 419);
@@ -75,6 +76,7 @@ Tfm_main::Tfm_main(std::unique_ptr<SettingsStore> settings, UserDialogs& dialogs
     Skin1 = new TSkin(this);
     Skin1->setObjectName("Skin1");
     connect(Skin1, &TSkin::OnClick, this, &Tfm_main::Skin1Click);
+    connect(Skin1, &TSkin::formResized, this, &Tfm_main::skinResized);
     buildControls();
     buildMenus();
 
@@ -125,13 +127,20 @@ void Tfm_main::buildControls() {
 void Tfm_main::placeControls() {
     TSkin* skin = plainFace_ ? nullptr : Skin1;
     lv->setGeometry(slotRect(skin, this, "lv", kListRect));
+    // The list's columns were made for the skin's own list width.
+    const SkinForm* form = skin ? skin->GetFormObject(this) : nullptr;
+    if (const SkinObject* list = form ? form->FindObject("lv") : nullptr) {
+        const SkinRect placed = list->placedRect();
+        const SkinRect design = list->designRect();
+        lv->setExtraWidth((placed.right - placed.left) - (design.right - design.left));
+    }
     scmb->setGeometry(slotRect(skin, this, "scmb", kFormatRect));
     ed_dir->setGeometry(slotRect(skin, this, "ed_dir", kFolderRect));
     // The batch's status line sits just above the progress bar unless the skin
     // gives it a place of its own.
     QRect status = kStatusRect;
     if (const QRect bar = slotRect(skin, this, "pb", QRect()); bar.isValid()) {
-        status = QRect(bar.left(), bar.top() - 18, kFullBarWidth, 16);
+        status = QRect(bar.left(), bar.top() - 18, fullBarWidth_, 16);
     }
     lb_progress->setGeometry(slotRect(skin, this, "status", status));
     for (QWidget* control : {static_cast<QWidget*>(lv), static_cast<QWidget*>(scmb),
@@ -153,13 +162,16 @@ void Tfm_main::FormShow() {
     }
     started_ = true;
     applySkin();
-    keepOnScreen();
     try {
         session_->startUp();
+        restorePlace();
         fillCodecList();
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }
+    // The usual place is for a large enough screen; a small one gets the
+    // window whole.
+    varnel::gui::keepOnScreen(this);
     ed_dir->setText(outputFolder());
 }
 
@@ -179,11 +191,7 @@ void Tfm_main::applySkin() {
     SkinForm* form = Skin1->GetFormObject(this);
     pbpos_ = form ? form->FindObject("pbpos") : nullptr;
     pb_ = form ? form->FindObject("pb") : nullptr;
-    if (pb_ != nullptr) {
-        progressRect_ = pb_->GetRect();
-        drawnRect_ = progressRect_;
-    }
-    placeControls();
+    skinResized();
     ShowProgress(0);
     if (pbpos_ != nullptr) {
         pbpos_->SetValue(0);
@@ -262,22 +270,68 @@ void Tfm_main::buildPlainFace(const QString& reason) {
     });
 }
 
-void Tfm_main::keepOnScreen() {
-    const QScreen* screen = this->screen();
+void Tfm_main::skinResized() {
+    if (pb_ != nullptr) {
+        progressRect_ = pb_->placedRect();
+        const SkinRect design = pb_->designRect();
+        fullBarWidth_ = std::max(kFullBarWidth + (progressRect_.right - progressRect_.left) -
+                                     (design.right - design.left),
+                                 0);
+        drawnRect_ = progressRect_;
+    }
+    placeControls();
+    if (started_) {
+        ShowProgress(lastProgress_);
+    }
+}
+
+void Tfm_main::restorePlace() {
+    const SettingsStore& settings = session_->settings();
+    const QRect saved(
+        settings.readInRange(keys::kWindowLeft), settings.readInRange(keys::kWindowTop),
+        settings.readInRange(keys::kWindowWidth), settings.readInRange(keys::kWindowHeight));
+    if (saved.width() <= 0 || saved.height() <= 0) {
+        return;
+    }
+    // Only onto a screen there is now: a place on a screen since unplugged
+    // would leave the window where no one sees it.
+    const QScreen* screen = QGuiApplication::screenAt(saved.center());
     if (screen == nullptr) {
         return;
     }
-    // The usual place is for a large enough screen; a small one gets the
-    // window whole, its title area first.
-    const QRect available = screen->availableGeometry();
+    // The window's own rectangle goes inside whatever frame the platform adds.
     const QRect frame = frameGeometry();
-    const int x =
-        std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width()));
-    const int y =
-        std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height()));
-    if (x != frame.left() || y != frame.top()) {
-        move(x, y);
+    const QRect inner = geometry();
+    const QRect room = screen->availableGeometry().marginsRemoved(
+        QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                 frame.right() - inner.right(), frame.bottom() - inner.bottom()));
+    const QSize size = saved.size().boundedTo(room.size()).expandedTo(minimumSize());
+    QRect place(saved.topLeft(), size);
+    place.moveLeft(std::clamp(place.left(), room.left(),
+                              std::max(room.left(), room.right() + 1 - size.width())));
+    place.moveTop(std::clamp(place.top(), room.top(),
+                             std::max(room.top(), room.bottom() + 1 - size.height())));
+    setGeometry(place);
+    if (settings.read(keys::kWindowMaximized) && maximumSize() != minimumSize()) {
+        setWindowState(windowState() | Qt::WindowMaximized);
     }
+}
+
+SettingsBatch Tfm_main::placeToStore() const {
+    SettingsBatch batch;
+    if (!started_) {
+        return batch;
+    }
+    const QRect place = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    if (!place.isValid()) {
+        return batch;
+    }
+    batch.write(keys::kWindowLeft, place.left());
+    batch.write(keys::kWindowTop, place.top());
+    batch.write(keys::kWindowWidth, place.width());
+    batch.write(keys::kWindowHeight, place.height());
+    batch.write(keys::kWindowMaximized, isMaximized());
+    return batch;
 }
 
 bool Tfm_main::converting() const {
@@ -299,7 +353,7 @@ void Tfm_main::ShowProgress(int value) {
     }
     value = std::min(value, 10000);
     // Rounded to the nearest pixel, halves away from zero: 5000 is 219 pixels.
-    const std::int64_t scaled = std::int64_t(value) * kFullBarWidth;
+    const std::int64_t scaled = std::int64_t(value) * fullBarWidth_;
     const int width = static_cast<int>((scaled * 2 + 10000) / 20000);
     drawnRect_ = progressRect_;
     drawnRect_.right = progressRect_.left + width;
@@ -354,7 +408,7 @@ void Tfm_main::closeEvent(QCloseEvent* event) {
     // Stops a running batch at its next check; the session stays until the
     // batch has returned, since it is this window's.
     try {
-        session_->shutDown();
+        session_->shutDown(placeToStore());
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }

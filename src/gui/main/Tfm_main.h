@@ -156,7 +156,12 @@ private:
     void updateProgressText();
     void launch(const QString& target);
     void fillCodecList();
-    void keepOnScreen();
+    // The skin moved its objects for a new window size: the widgets and the
+    // progress bar follow.
+    void skinResized();
+    // The place the window had when it last closed, when it is on a screen.
+    void restorePlace();
+    SettingsBatch placeToStore() const;
 
     UserDialogs& dialogs_;
     std::unique_ptr<ConversionSession> session_;
@@ -177,6 +182,9 @@ private:
     SkinObject* pbpos_ = nullptr;
     SkinRect progressRect_{};
     SkinRect drawnRect_{};
+    // A full bar's width: the skin's 437 pixels, and what the window's
+    // growth added to the bar.
+    int fullBarWidth_ = 0;
     QWidget* plainBar_ = nullptr;
 
     // While an add runs: the messages about files it could not take.

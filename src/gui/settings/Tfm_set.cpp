@@ -14,6 +14,7 @@
 
 #include "base/Error.h"
 #include "dialogs/UserDialogs.h"
+#include "dialogs/WindowPlacement.h"
 #include "settings/SettingsPages.h"
 
 namespace varnel::gui {
@@ -193,6 +194,8 @@ void Tfm_set::showEvent(QShowEvent* event) {
         FormShow();
     }
     QDialog::showEvent(event);
+    // Centred on the main window, it may hang over the edge of a small screen.
+    keepOnScreen(this);
 }
 
 void Tfm_set::FormShow() {

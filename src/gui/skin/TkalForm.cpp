@@ -415,6 +415,12 @@ bool TkalForm::handleEdgeMouse(QWidget*, QEvent* event) {
             resizeEdges_ = {};
             return true;
         }
+        if (event->type() == QEvent::MouseMove && !(mouse->buttons() & Qt::LeftButton)) {
+            // The release went elsewhere (a window manager's grab): the
+            // resize ended there.
+            resizeEdges_ = {};
+            return false;
+        }
         if (event->type() == QEvent::MouseMove) {
             QRect g = resizeStart_;
             const QPoint d = global - resizeOrigin_;

@@ -384,7 +384,11 @@ void TkalTitleBar::mouseMoveEvent(QMouseEvent* event) {
     const QPoint global = event->globalPosition().toPoint();
     hoverPos_ = event->position().toPoint();
     hoverKnown_ = true;
-    if (manualMove_) {
+    if (manualMove_ && !(event->buttons() & Qt::LeftButton)) {
+        // The release went elsewhere: the move ended there.
+        manualMove_ = false;
+        pressed_ = false;
+    } else if (manualMove_) {
         window()->move(windowOrigin_ + global - moveOrigin_);
     } else if (dragArmed_ && (event->buttons() & Qt::LeftButton) &&
                (global - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {

@@ -18,6 +18,22 @@ SkinRect SkinObject::GetRect() const {
     return {r.x, r.y, r.x + r.width, r.y + r.height};
 }
 
+SkinRect SkinObject::placedRect() const {
+    if (index_ < 0) {
+        return {};
+    }
+    const skinfile::Rect& r = skin_->impl().states[static_cast<std::size_t>(index_)].placed;
+    return {r.x, r.y, r.x + r.width, r.y + r.height};
+}
+
+SkinRect SkinObject::designRect() const {
+    const skinfile::SkinObjectDesc* d = skin_->impl().objectDesc(index_);
+    if (d == nullptr) {
+        return {};
+    }
+    return {d->rect.x, d->rect.y, d->rect.x + d->rect.width, d->rect.y + d->rect.height};
+}
+
 void SkinObject::SetRect(const SkinRect& rect) {
     if (index_ < 0) {
         return;

@@ -1,10 +1,12 @@
 #include "skinfile/TSkin.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QToolTip>
 #include <QWindow>
 
@@ -52,31 +54,82 @@ void TSkin::Impl::attach(QWidget* target, int index) {
     if (self->parentWidget() != target) {
         self->setParent(target);
     }
-    target->setFixedSize(f.width, f.height);
-    self->setGeometry(0, 0, f.width, f.height);
+    // The same form applied again keeps the size the user gave the window.
+    const bool again = window == target && formIndex == index && laidOut.isValid();
+    if (window != target) {
+        if (window) {
+            window->removeEventFilter(self);
+        }
+        target->installEventFilter(self);
+    }
+    window = target;
+    formIndex = index;
+    if (f.resizable()) {
+        // The skin's own size where the screen has room for it, else as
+        // large as fits; the list and whatever else stretches gives way.
+        const QSize smallest = minimumSize();
+        target->setMinimumSize(smallest);
+        target->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        target->resize(again ? target->size().expandedTo(smallest) : smallest);
+    } else {
+        target->setFixedSize(f.width, f.height);
+    }
+    self->setGeometry(QRect(QPoint(0, 0), target->size()));
     self->lower();
     self->show();
+    applyOutline();
+}
 
-    switch (f.outline) {
+QSize TSkin::Impl::minimumSize() const {
+    const skinfile::SkinFormDesc* f = formDesc();
+    if (!f) {
+        return {};
+    }
+    const skinfile::Size smallest = skinfile::smallestSize(*f);
+    QSize room(f->width, f->height);
+    if (const QScreen* screen = window ? window->screen() : nullptr) {
+        // Room for the window inside whatever frame the platform adds.
+        const QSize frame = window->frameGeometry().size() - window->geometry().size();
+        room = room.boundedTo(screen->availableGeometry().size() - frame);
+    }
+    return room.expandedTo(QSize(smallest.width, smallest.height));
+}
+
+void TSkin::Impl::applyOutline() {
+    const skinfile::SkinFormDesc* f = formDesc();
+    if (!f || !window) {
+        return;
+    }
+    QWidget* target = window;
+    const QSize size = target->size();
+    switch (f->outline) {
         case skinfile::OutlineKind::Rectangle:
             target->clearMask();
             break;
         case skinfile::OutlineKind::Rounded: {
             QPainterPath path;
-            path.addRoundedRect(QRectF(0, 0, f.width, f.height), f.radius, f.radius);
+            path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), f->radius, f->radius);
             target->setMask(QRegion(path.toFillPolygon().toPolygon()));
             break;
         }
         case skinfile::OutlineKind::Mask: {
-            const QPixmap mask = pictures->picture(f.mask.name, 1.0);
-            // Cut to the window before the pieces are counted: a huge mask
-            // would otherwise make millions of them first.
-            const QImage visible = mask.toImage()
-                                       .convertToFormat(QImage::Format_ARGB32)
-                                       .copy(QRect(QPoint(0, 0), target->size()));
+            // The mask stretches as the background does. Cut to the window
+            // before the pieces are counted: a huge mask would otherwise make
+            // millions of them first.
+            const QPixmap mask = pictures->picture(f->mask.name, 1.0);
+            QImage visible(size, QImage::Format_ARGB32);
+            visible.fill(Qt::transparent);
+            {
+                QPainter painter(&visible);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                for (const skinfile::BackgroundPiece& piece :
+                     skinfile::backgroundPieces(*f, size.width(), size.height())) {
+                    painter.drawPixmap(toQRect(piece.to), mask, toQRect(piece.from));
+                }
+            }
             QRegion outline(QBitmap::fromImage(
                 visible.createAlphaMask(Qt::ThresholdAlphaDither | Qt::MonoOnly)));
-            outline &= QRect(QPoint(0, 0), target->size());
+            outline &= QRect(QPoint(0, 0), size);
             // The display server takes an outline in one request; one of
             // countless pieces breaks the connection and ends the program.
             if (outline.rectCount() > kMaxOutlineRects) {
@@ -86,7 +139,7 @@ void TSkin::Impl::attach(QWidget* target, int index) {
                     qWarning(
                         "%s: the outline \"%s\" of form \"%s\" has %d pieces, more than %d; "
                         "the window keeps its rectangle",
-                        qUtf8Printable(fileName), f.mask.name.c_str(), f.name.c_str(),
+                        qUtf8Printable(fileName), f->mask.name.c_str(), f->name.c_str(),
                         static_cast<int>(outline.rectCount()), kMaxOutlineRects);
                 }
                 target->clearMask();
@@ -96,8 +149,31 @@ void TSkin::Impl::attach(QWidget* target, int index) {
             break;
         }
     }
-    window = target;
-    formIndex = index;
+}
+
+void TSkin::Impl::layout() {
+    const skinfile::SkinFormDesc* f = formDesc();
+    if (!f || !window) {
+        return;
+    }
+    const QSize size = window->size();
+    self->setGeometry(QRect(QPoint(0, 0), size));
+    if (size != laidOut) {
+        laidOut = size;
+        applyOutline();
+        if (form) {
+            for (std::size_t i = 0; i < states.size() && i < f->objects.size(); ++i) {
+                ObjectState& s = states[i];
+                s.placed = skinfile::placeObject(*f, f->objects[i], size.width(), size.height());
+                s.rect = s.placed;
+                if (s.button) {
+                    s.button->setGeometry(toQRect(s.rect));
+                }
+            }
+        }
+        self->update();
+        emit self->formResized();
+    }
 }
 
 void TSkin::Impl::buildObjects() {
@@ -135,11 +211,13 @@ void TSkin::Impl::buildObjects() {
         form->objects_.push_back(std::move(object));
 
         ObjectState state;
-        state.rect = d.rect;
+        state.placed =
+            window ? skinfile::placeObject(f, d, window->width(), window->height()) : d.rect;
+        state.rect = state.placed;
         if (isButtonKind(d.kind)) {
             auto* button = new SkinButton(self, static_cast<int>(i));
             button->setObjectName(name);
-            button->setGeometry(toQRect(d.rect));
+            button->setGeometry(toQRect(state.rect));
             button->setToolTip(QString::fromStdString(d.tooltip));
             button->setAccessibleName(QString::fromStdString(d.effectiveAccessibleName()));
             const int index = static_cast<int>(i);
@@ -156,6 +234,7 @@ void TSkin::Impl::buildObjects() {
             retired.push_back(std::move(candidate));
         }
     }
+    laidOut = window ? window->size() : QSize();
     self->update();
 }
 
@@ -216,10 +295,13 @@ void TSkin::Impl::paintObject(QPainter& painter, int index, qreal dpr) {
             } else {
                 // The bar shows as much of its full picture as its rectangle
                 // covers, so a growing bar reveals rather than squeezes it.
+                // A bar the window stretched grows its picture by as much.
+                const QSize grown =
+                    pictures->size(d.image.name) +
+                    QSize(s.placed.width - d.rect.width, s.placed.height - d.rect.height);
                 painter.save();
                 painter.setClipRect(r);
-                painter.drawPixmap(QRect(QPoint(d.rect.x, d.rect.y), pictures->size(d.image.name)),
-                                   picture);
+                painter.drawPixmap(QRect(QPoint(s.placed.x, s.placed.y), grown), picture);
                 painter.restore();
             }
             break;
@@ -388,8 +470,15 @@ void TSkin::paintEvent(QPaintEvent*) {
     }
     const qreal dpr = pixelRatio(painter);
     if (!f->background.empty()) {
-        painter.drawPixmap(QRect(0, 0, f->width, f->height),
-                           impl_->pictures->picture(f->background.name, dpr));
+        const QPixmap background = impl_->pictures->picture(f->background.name, dpr);
+        // Picture pixels a form pixel: 2 for a double-resolution picture.
+        const qreal scale = qreal(background.width()) / f->width;
+        for (const skinfile::BackgroundPiece& piece :
+             skinfile::backgroundPieces(*f, width(), height())) {
+            const QRectF from(piece.from.x * scale, piece.from.y * scale, piece.from.width * scale,
+                              piece.from.height * scale);
+            painter.drawPixmap(QRectF(toQRect(piece.to)), background, from);
+        }
     } else {
         painter.fillRect(rect(), palette().window());
     }
@@ -402,6 +491,47 @@ void TSkin::paintEvent(QPaintEvent*) {
     }
 }
 
+namespace {
+
+Qt::Edges qtEdges(unsigned edges) {
+    Qt::Edges out;
+    out.setFlag(Qt::LeftEdge, edges & skinfile::EdgeLeft);
+    out.setFlag(Qt::TopEdge, edges & skinfile::EdgeTop);
+    out.setFlag(Qt::RightEdge, edges & skinfile::EdgeRight);
+    out.setFlag(Qt::BottomEdge, edges & skinfile::EdgeBottom);
+    return out;
+}
+
+Qt::CursorShape edgeCursor(unsigned edges) {
+    const bool horizontal = edges & (skinfile::EdgeLeft | skinfile::EdgeRight);
+    const bool vertical = edges & (skinfile::EdgeTop | skinfile::EdgeBottom);
+    if (horizontal && vertical) {
+        const bool falling = edges == (skinfile::EdgeLeft | skinfile::EdgeTop) ||
+                             edges == (skinfile::EdgeRight | skinfile::EdgeBottom);
+        return falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+    }
+    return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+}
+
+// The window's geometry after its edges were dragged by `moved`.
+QRect draggedGeometry(QRect g, unsigned edges, QPoint moved, QSize smallest) {
+    if (edges & skinfile::EdgeLeft) {
+        g.setLeft(std::min(g.left() + moved.x(), g.right() + 1 - smallest.width()));
+    }
+    if (edges & skinfile::EdgeRight) {
+        g.setRight(std::max(g.right() + moved.x(), g.left() + smallest.width() - 1));
+    }
+    if (edges & skinfile::EdgeTop) {
+        g.setTop(std::min(g.top() + moved.y(), g.bottom() + 1 - smallest.height()));
+    }
+    if (edges & skinfile::EdgeBottom) {
+        g.setBottom(std::max(g.bottom() + moved.y(), g.top() + smallest.height() - 1));
+    }
+    return g;
+}
+
+}  // namespace
+
 void TSkin::mousePressEvent(QMouseEvent* event) {
     const skinfile::SkinFormDesc* f = impl_->formDesc();
     if (!f || !impl_->form || event->button() != Qt::LeftButton) {
@@ -409,22 +539,34 @@ void TSkin::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const QPoint p = event->position().toPoint();
-    const int index = skinfile::objectAt(*f, impl_->rects(), p.x(), p.y());
     impl_->pressed = -1;
     impl_->manualMove = false;
+    impl_->moveArmed = false;
+    impl_->resizeEdges = 0;
+    QWidget* target = window();
+    if (f->resizable() && !target->isMaximized() && !target->isFullScreen()) {
+        if (const unsigned edges = skinfile::resizeEdgesAt(p.x(), p.y(), width(), height())) {
+            QWindow* handle = target->windowHandle();
+            if (handle && handle->startSystemResize(qtEdges(edges))) {
+                // The window manager owns the mouse now; the release may
+                // never reach us, so nothing is left waiting for it.
+                return;
+            }
+            impl_->resizeEdges = edges;
+            impl_->resizeOrigin = event->globalPosition().toPoint();
+            impl_->resizeStart = target->geometry();
+            return;
+        }
+    }
+    const int index = skinfile::objectAt(*f, impl_->rects(), p.x(), p.y());
     if (index < 0) {
         return;
     }
     if (f->objects[static_cast<std::size_t>(index)].kind == ObjectKind::Title) {
-        QWidget* target = window();
-        QWindow* handle = target->windowHandle();
-        if (handle && handle->startSystemMove()) {
-            // The window manager owns the mouse now; the release may never
-            // reach us, so nothing stays pressed.
-            return;
+        if (!target->isMaximized()) {
+            impl_->moveArmed = true;
+            impl_->pressGlobal = event->globalPosition().toPoint();
         }
-        impl_->manualMove = true;
-        impl_->grabOffset = event->globalPosition().toPoint() - target->pos();
         return;
     }
     if (f->objects[static_cast<std::size_t>(index)].clickable()) {
@@ -433,12 +575,55 @@ void TSkin::mousePressEvent(QMouseEvent* event) {
 }
 
 void TSkin::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint global = event->globalPosition().toPoint();
+    const bool held = event->buttons() & Qt::LeftButton;
+    QWidget* target = window();
+    if (impl_->resizeEdges != 0) {
+        if (!held) {
+            impl_->resizeEdges = 0;
+            return;
+        }
+        target->setGeometry(draggedGeometry(impl_->resizeStart, impl_->resizeEdges,
+                                            global - impl_->resizeOrigin, target->minimumSize()));
+        return;
+    }
     if (impl_->manualMove) {
-        if (!(event->buttons() & Qt::LeftButton)) {
+        if (!held) {
             impl_->manualMove = false;
             return;
         }
-        window()->move(event->globalPosition().toPoint() - impl_->grabOffset);
+        target->move(global - impl_->grabOffset);
+        return;
+    }
+    if (impl_->moveArmed) {
+        if (!held) {
+            impl_->moveArmed = false;
+        } else if ((global - impl_->pressGlobal).manhattanLength() >=
+                   QApplication::startDragDistance()) {
+            impl_->moveArmed = false;
+            QWindow* handle = target->windowHandle();
+            if (handle && handle->startSystemMove()) {
+                // As for resizing: the release may go to the window manager.
+                return;
+            }
+            impl_->manualMove = true;
+            impl_->grabOffset = impl_->pressGlobal - target->pos();
+            target->move(global - impl_->grabOffset);
+        }
+        return;
+    }
+    // The sizing cursors show where a press takes hold of the window.
+    const skinfile::SkinFormDesc* f = impl_->formDesc();
+    const QPoint p = event->position().toPoint();
+    const unsigned edges = f && f->resizable() && !held && !target->isMaximized()
+                               ? skinfile::resizeEdgesAt(p.x(), p.y(), width(), height())
+                               : 0;
+    if (edges != 0) {
+        setCursor(edgeCursor(edges));
+        impl_->cursorSet = true;
+    } else if (impl_->cursorSet) {
+        unsetCursor();
+        impl_->cursorSet = false;
     }
 }
 
@@ -446,6 +631,8 @@ void TSkin::mouseReleaseEvent(QMouseEvent* event) {
     const int pressed = impl_->pressed;
     impl_->pressed = -1;
     impl_->manualMove = false;
+    impl_->moveArmed = false;
+    impl_->resizeEdges = 0;
     const skinfile::SkinFormDesc* f = impl_->formDesc();
     if (pressed < 0 || !f || !impl_->form || event->button() != Qt::LeftButton) {
         return;
@@ -454,6 +641,35 @@ void TSkin::mouseReleaseEvent(QMouseEvent* event) {
     if (skinfile::objectAt(*f, impl_->rects(), p.x(), p.y()) == pressed) {
         impl_->clicked(pressed);
     }
+}
+
+void TSkin::mouseDoubleClickEvent(QMouseEvent* event) {
+    impl_->moveArmed = false;
+    const skinfile::SkinFormDesc* f = impl_->formDesc();
+    if (!f || !impl_->form || event->button() != Qt::LeftButton || !f->resizable()) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    const int index = skinfile::objectAt(*f, impl_->rects(), p.x(), p.y());
+    if (index >= 0 && f->objects[static_cast<std::size_t>(index)].kind == ObjectKind::Title) {
+        QWidget* target = window();
+        if (target->isMaximized()) {
+            target->showNormal();
+        } else {
+            target->showMaximized();
+        }
+        return;
+    }
+    // A quick second click on a button is a second click.
+    mousePressEvent(event);
+}
+
+bool TSkin::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == impl_->window && event->type() == QEvent::Resize) {
+        impl_->layout();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TSkin::leaveEvent(QEvent* event) {

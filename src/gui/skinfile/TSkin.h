@@ -36,6 +36,10 @@ public:
     QString GetName() const;
     SkinRect GetRect() const;
     void SetRect(const SkinRect& rect);
+    // Where the skin puts the object in the window's current size, whatever
+    // SetRect made of it since; and where the skin file draws it.
+    SkinRect placedRect() const;
+    SkinRect designRect() const;
     // Draws the object again with its current state.
     void Redraw();
     void SetValue(int value);
@@ -71,8 +75,10 @@ private:
 
 // Draws a window from a skin file and reports clicks on its named objects.
 // The skin paints the whole window face, its title area (dragging it moves the
-// window), and handles hover and pressed looks of its buttons; child widgets
-// of the window (list, combo, edit) lie above it.
+// window, a double click maximizes it), and handles hover and pressed looks of
+// its buttons; child widgets of the window (list, combo, edit) lie above it.
+// A form that stretches makes the window resizable from its edges; the
+// objects then follow their anchors.
 class TSkin : public QWidget {
     Q_OBJECT
 public:
@@ -98,6 +104,9 @@ public:
 signals:
     // The user clicked the object (pressed and released the mouse on it).
     void OnClick(varnel::gui::SkinObject* source);
+    // The window changed size and every object is back where the skin puts
+    // it for the new size (also one SetRect had moved).
+    void formResized();
 
     // Internals for SkinObject and the view.
 public:
@@ -109,8 +118,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::unique_ptr<Impl> impl_;

@@ -56,6 +56,8 @@ private:
 
 struct ObjectState {
     skinfile::Rect rect;
+    // Where the skin puts the object in the window's current size.
+    skinfile::Rect placed;
     // The area drawn last, so that a shrinking object clears what it left.
     QRect painted;
     int value = 0;
@@ -79,6 +81,17 @@ struct TSkin::Impl {
     int pressed = -1;
     bool manualMove = false;
     QPoint grabOffset;
+    // A press on the title waits for the mouse to travel before it moves the
+    // window, so that a double click maximizes instead.
+    bool moveArmed = false;
+    QPoint pressGlobal;
+    // Resizing by hand from the edges, where the window system cannot.
+    unsigned resizeEdges = 0;
+    QPoint resizeOrigin;
+    QRect resizeStart;
+    bool cursorSet = false;
+    // The size the objects were last placed for.
+    QSize laidOut;
 
     const skinfile::SkinFormDesc* formDesc() const {
         return desc && formIndex >= 0 ? &desc->forms[static_cast<std::size_t>(formIndex)] : nullptr;
@@ -99,6 +112,13 @@ struct TSkin::Impl {
     }
 
     void attach(QWidget* target, int index);
+    // Sizes, outline and objects follow the window's size.
+    void layout();
+    void applyOutline();
+    bool resizable() const { return formDesc() && formDesc()->resizable(); }
+    // The smallest size the window takes on its screen: the skin's own,
+    // smaller where the screen has less room, never below the layout's limit.
+    QSize minimumSize() const;
     void buildObjects();
     void detach();
     void redraw(int index);

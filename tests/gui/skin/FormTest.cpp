@@ -269,6 +269,17 @@ TEST(Form, DraggingTheBarMovesTheWindow) {
     EXPECT_TRUE(waitFor([&] { return w.form->pos() == start + QPoint(30, 20); }));
     sendMouse(w.bar(), QEvent::MouseButtonRelease, QPoint(90, 30), Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(w.bar()->isPressed());
+
+    // A move whose release went elsewhere ends at the first move without the button.
+    const QPoint moved = w.form->pos();
+    sendMouse(w.bar(), QEvent::MouseButtonPress, QPoint(60, 10), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(w.bar(), QEvent::MouseMove, QPoint(90, 30), Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return w.form->pos() == moved + QPoint(30, 20); }));
+    sendMouse(w.bar(), QEvent::MouseMove, QPoint(95, 35), Qt::NoButton, Qt::NoButton);
+    sendMouse(w.bar(), QEvent::MouseMove, QPoint(150, 80), Qt::NoButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.form->pos(), moved + QPoint(30, 20));
+    EXPECT_FALSE(w.bar()->isPressed());
 }
 
 TEST(Form, EdgesResizeTheWindow) {
@@ -294,6 +305,17 @@ TEST(Form, EdgesResizeTheWindow) {
               Qt::LeftButton);
     sendMouse(target, QEvent::MouseButtonRelease, corner, Qt::LeftButton, Qt::NoButton);
     EXPECT_TRUE(waitFor([&] { return w.form->size() == w.form->minimumSize(); }));
+
+    // A resize whose release went elsewhere ends at the first move without the button.
+    const QSize small = w.form->size();
+    const QPoint right = target->mapFrom(w.form.get(), QPoint(small.width() - 2, 30));
+    sendMouse(target, QEvent::MouseButtonPress, right, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(target, QEvent::MouseMove, right + QPoint(40, 0), Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return w.form->width() == small.width() + 40; }));
+    sendMouse(target, QEvent::MouseMove, right + QPoint(60, 0), Qt::NoButton, Qt::NoButton);
+    sendMouse(target, QEvent::MouseMove, right + QPoint(90, 0), Qt::NoButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.form->width(), small.width() + 40);
 }
 
 // A click (press and release on the same button) does the button's action:

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
@@ -223,7 +224,8 @@ TEST(TagEditor, ATypedTitleReachesTheOutputTagsWhole) {
 }
 
 // Each showing puts the editor's top-left corner on the main window's, also
-// after the main window has moved.
+// after the main window has moved; where it would then hang over the screen's
+// edge, it moves as little as it takes to lie whole on the screen.
 TEST(TagEditor, OpensOnTheMainWindowsCorner) {
     JobList jobs{JobListServices{}};
     QWidget mainWindow;
@@ -236,7 +238,13 @@ TEST(TagEditor, OpensOnTheMainWindowsCorner) {
         editor.move(0, 0);  // where a caller left it counts for nothing
         editor.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
-        EXPECT_EQ(editor.frameGeometry().topLeft(), mainWindow.frameGeometry().topLeft());
+        const QRect screen = editor.screen()->availableGeometry();
+        const QRect frame = editor.frameGeometry();
+        const QPoint corner = mainWindow.frameGeometry().topLeft();
+        EXPECT_TRUE(screen.contains(frame));
+        EXPECT_EQ(frame.topLeft(),
+                  QPoint(std::min(corner.x(), screen.right() + 1 - frame.width()),
+                         std::min(corner.y(), screen.bottom() + 1 - frame.height())));
         editor.close();
     }
 }

@@ -32,6 +32,9 @@ struct SkinLimits {
     static constexpr int maxFormSide = 4096;
     static constexpr int maxFontSize = 200;
     static constexpr int maxRadius = 200;
+    // A stretching object keeps at least this much of its length (or all of
+    // it when it is shorter) however small the window gets.
+    static constexpr int minStretchedSide = 24;
 };
 
 enum class ObjectKind { Button, Label, Progress, Value, Title, Minimize, Close, Slot };
@@ -53,6 +56,18 @@ struct Rect {
         return px >= x && py >= y && px < x + width && py < y + height;
     }
     bool operator==(const Rect&) const = default;
+};
+
+// The window edges an object keeps its distance to when the window changes
+// size. Kept to both edges of an axis, the object stretches along it; to
+// neither, it keeps its centre where it was, moving by half the change. An
+// object of a skin that says nothing stays where it was drawn.
+struct Anchors {
+    bool left = true;
+    bool top = true;
+    bool right = false;
+    bool bottom = false;
+    bool operator==(const Anchors&) const = default;
 };
 
 // A picture the description names, with the line that names it.
@@ -88,6 +103,7 @@ struct SkinObjectDesc {
     // stands for the value.
     std::string text;
     TextStyle style;
+    Anchors anchors;
 
     bool clickable() const;
     std::string effectiveAccessibleName() const;
@@ -102,9 +118,17 @@ struct SkinFormDesc {
     OutlineKind outline = OutlineKind::Rectangle;
     int radius = 0;
     ImageRef mask;
+    // The background's column and row that stretch when the window grows
+    // (and are cut from when it shrinks); -1 when the form keeps its size.
+    int stretchX = -1;
+    int stretchY = -1;
+    // The smallest window the skin allows; 0 when it leaves that to the layout.
+    int minWidth = 0;
+    int minHeight = 0;
     std::vector<SkinObjectDesc> objects;
 
     const SkinObjectDesc* find(std::string_view objectName) const;
+    bool resizable() const { return stretchX >= 0 && stretchY >= 0; }
 };
 
 struct SkinDesc {
@@ -128,6 +152,44 @@ SkinDesc parseSkinDescription(std::string_view text, const std::string& source);
 // objects' current rectangles (objects listed later lie above earlier ones;
 // slots take no clicks); -1 when none.
 int objectAt(const SkinFormDesc& form, const std::vector<Rect>& rects, int x, int y);
+
+// The object's rectangle in a window of width x height, moved and stretched
+// from its place in the form as its anchors say.
+Rect placeObject(const SkinFormDesc& form, const SkinObjectDesc& object, int width, int height);
+
+struct Size {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+// The smallest window the form takes: its own size when it does not stretch;
+// else as small as it goes before two objects that lie apart in the form
+// meet, an object leaves the window, a stretching object shrinks below
+// SkinLimits::minStretchedSide, the background is cut past its stretch line,
+// or the skin's min-size is reached.
+Size smallestSize(const SkinFormDesc& form);
+
+// A part of the background picture (in form pixels) and where it is drawn.
+struct BackgroundPiece {
+    Rect from;
+    Rect to;
+    bool operator==(const BackgroundPiece&) const = default;
+};
+
+// How the background fills a window of width x height: the parts left of and
+// above the stretch line stay, the parts right of and below it move with the
+// window's right and bottom edges, and the line itself fills the gap a larger
+// window opens. At the form's own size, one piece: the whole picture in place.
+std::vector<BackgroundPiece> backgroundPieces(const SkinFormDesc& form, int width, int height);
+
+// Edges a press near a window's border takes hold of, or'ed: a resizable
+// window is taken by its border band, and by its corners over a longer stretch
+// so that they are easy to hit.
+enum Edge : unsigned { EdgeLeft = 1, EdgeTop = 2, EdgeRight = 4, EdgeBottom = 8 };
+inline constexpr int kResizeBand = 5;
+inline constexpr int kResizeCorner = 16;
+unsigned resizeEdgesAt(int x, int y, int width, int height);
 
 // The picture a button shows in that state, after the fallbacks.
 const ImageRef& imageFor(const SkinObjectDesc& object, ButtonState state);

@@ -46,6 +46,7 @@ private:
     std::uint32_t colour(const Entry& e) const;
     ImageRef image(const Entry& e) const;
     std::string text(const Entry& e) const;
+    Anchors anchors(const Entry& e) const;
     bool styleKey(const Entry& e, TextStyle& style) const;
 
     std::string_view text_;
@@ -316,6 +317,38 @@ std::string Parser::text(const Entry& e) const {
     return std::string(v);
 }
 
+Anchors Parser::anchors(const Entry& e) const {
+    // Only the edges named are kept; "none" keeps the object centred.
+    Anchors out{false, false, false, false};
+    if (e.value == "none") {
+        return out;
+    }
+    std::string_view rest = e.value;
+    int count = 0;
+    while (!(rest = trim(rest)).empty()) {
+        const std::size_t space = rest.find_first_of(" \t");
+        const std::string_view word = rest.substr(0, space);
+        rest = space == std::string_view::npos ? std::string_view() : rest.substr(space);
+        bool* edge = word == "left"     ? &out.left
+                     : word == "top"    ? &out.top
+                     : word == "right"  ? &out.right
+                     : word == "bottom" ? &out.bottom
+                                        : nullptr;
+        if (edge == nullptr) {
+            fail(e, "anchor: " + quoted(word) + " is not left, top, right, bottom or none");
+        }
+        if (*edge) {
+            fail(e, "anchor: " + quoted(word) + " given twice");
+        }
+        *edge = true;
+        ++count;
+    }
+    if (count == 0) {
+        fail(e, "anchor: name the edges the object keeps (left, top, right, bottom) or none");
+    }
+    return out;
+}
+
 bool Parser::styleKey(const Entry& e, TextStyle& style) const {
     if (e.key == "font") {
         style.font = text(e);
@@ -369,6 +402,8 @@ void Parser::readForm(const Section& s) {
     form.name = s.name;
     form.line = s.line;
     bool sawSize = false;
+    const Entry* stretch = nullptr;
+    const Entry* minSize = nullptr;
     for (const Entry& e : s.entries) {
         if (e.key == "size") {
             const auto w = words(e, 2);
@@ -395,12 +430,32 @@ void Parser::readForm(const Section& s) {
                 fail(e, "outline: " + quoted(v) +
                             " is not \"rectangle\", \"round RADIUS\" or \"mask IMAGE\"");
             }
+        } else if (e.key == "stretch") {
+            const auto w = words(e, 2);
+            form.stretchX = number(e, w[0], 0, SkinLimits::maxFormSide - 1);
+            form.stretchY = number(e, w[1], 0, SkinLimits::maxFormSide - 1);
+            stretch = &e;
+        } else if (e.key == "min-size") {
+            const auto w = words(e, 2);
+            form.minWidth = number(e, w[0], 1, SkinLimits::maxFormSide);
+            form.minHeight = number(e, w[1], 1, SkinLimits::maxFormSide);
+            minSize = &e;
         } else {
             fail(e, "unknown key " + quoted(e.key) + " in [form " + form.name + "]");
         }
     }
     if (!sawSize) {
         fail(s.line, "form " + quoted(form.name) + " has no size");
+    }
+    const std::string size = std::to_string(form.width) + " x " + std::to_string(form.height);
+    if (stretch && (form.stretchX >= form.width || form.stretchY >= form.height)) {
+        fail(*stretch, "stretch: the line lies outside the window (" + size + ")");
+    }
+    if (minSize && (form.minWidth > form.width || form.minHeight > form.height)) {
+        fail(*minSize, "min-size: larger than the window (" + size + ")");
+    }
+    if (minSize && !stretch) {
+        fail(*minSize, "min-size: the form does not stretch (give \"stretch = X Y\")");
     }
     desc_.forms.push_back(std::move(form));
 }
@@ -452,6 +507,8 @@ void Parser::readObject(const Section& s) {
             obj.rect.width = number(e, w[2], 1, SkinLimits::maxFormSide);
             obj.rect.height = number(e, w[3], 1, SkinLimits::maxFormSide);
             sawRect = true;
+        } else if (e.key == "anchor") {
+            obj.anchors = anchors(e);
         } else if (e.key == "tooltip" && obj.kind != ObjectKind::Slot) {
             obj.tooltip = text(e);
         } else if (e.key == "accessible" && obj.kind != ObjectKind::Slot) {
