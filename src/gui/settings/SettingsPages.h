@@ -19,7 +19,6 @@ public:
     explicit GeneralPage(QWidget* parent = nullptr);
     void load(const SettingsStore& settings, const FadeSettings& fades) override;
     void save(SettingsBatch& batch, FadeSettings& fades) const override;
-    void setDefaults() override;
 
 private:
     QCheckBox* fadeIn_;
@@ -36,7 +35,6 @@ public:
     explicit Mp3GeneralPage(QWidget* parent = nullptr);
     void load(const SettingsStore& settings, const FadeSettings& fades) override;
     void save(SettingsBatch& batch, FadeSettings& fades) const override;
-    void setDefaults() override;
 
 private:
     QComboBox* frequency_;
@@ -51,7 +49,6 @@ public:
     explicit Mp3VbrPage(QWidget* parent = nullptr);
     void load(const SettingsStore& settings, const FadeSettings& fades) override;
     void save(SettingsBatch& batch, FadeSettings& fades) const override;
-    void setDefaults() override;
 
 protected:
     void updateEnabled() override;
@@ -70,7 +67,6 @@ public:
     explicit Mp3FilterPage(QWidget* parent = nullptr);
     void load(const SettingsStore& settings, const FadeSettings& fades) override;
     void save(SettingsBatch& batch, FadeSettings& fades) const override;
-    void setDefaults() override;
 
 protected:
     void updateEnabled() override;
@@ -92,7 +88,6 @@ public:
     explicit Mp3ExpertPage(QWidget* parent = nullptr);
     void load(const SettingsStore& settings, const FadeSettings& fades) override;
     void save(SettingsBatch& batch, FadeSettings& fades) const override;
-    void setDefaults() override;
 
 private:
     QCheckBox* crc_;
@@ -112,7 +107,6 @@ public:
     explicit Mp3PresetsPage(QWidget* parent = nullptr);
     void load(const SettingsStore& settings, const FadeSettings& fades) override;
     void save(SettingsBatch& batch, FadeSettings& fades) const override;
-    void setDefaults() override;
 
 protected:
     void updateEnabled() override;
@@ -132,7 +126,6 @@ public:
     explicit CommandLinePage(QWidget* parent = nullptr);
     void load(const SettingsStore&, const FadeSettings&) override {}
     void save(SettingsBatch&, FadeSettings&) const override {}
-    void setDefaults() override {}
 
     QPlainTextEdit* memo() const { return memo_; }
 
@@ -146,7 +139,6 @@ public:
     explicit WavPage(QWidget* parent = nullptr);
     void load(const SettingsStore& settings, const FadeSettings& fades) override;
     void save(SettingsBatch& batch, FadeSettings& fades) const override;
-    void setDefaults() override;
 
 protected:
     void updateEnabled() override;
@@ -164,7 +156,6 @@ public:
     explicit WmaRmPage(QWidget* parent = nullptr);
     void load(const SettingsStore& settings, const FadeSettings& fades) override;
     void save(SettingsBatch& batch, FadeSettings& fades) const override;
-    void setDefaults() override;
 
     void setRmCodecs(const QStringList& names);
 
@@ -182,7 +173,6 @@ public:
     explicit OggPage(QWidget* parent = nullptr);
     void load(const SettingsStore& settings, const FadeSettings& fades) override;
     void save(SettingsBatch& batch, FadeSettings& fades) const override;
-    void setDefaults() override;
 
 protected:
     void updateEnabled() override;

@@ -47,9 +47,4 @@ void WmaRmPage::save(SettingsBatch& batch, FadeSettings&) const {
     batch.write(keys::kWmaProfile, profileEdited_ ? -1 : profile_->currentIndex());
 }
 
-void WmaRmPage::setDefaults() {
-    profile_->setCurrentIndex(9);
-    profileEdited_ = false;
-}
-
 }  // namespace varnel::gui
