@@ -9,11 +9,13 @@
 
 #include "base/Version.h"
 #include "dialogs/WindowPlacement.h"
+#include "skin/WindowLook.h"
 
 namespace varnel::gui {
 
 Tfm_about::Tfm_about(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWindow) {
     setObjectName("fm_about");
+    skin::useDialogFrame(this);
     setModal(false);
     setWindowTitle("About Varnel");
 

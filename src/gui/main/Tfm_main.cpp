@@ -22,6 +22,7 @@
 #include "main/JobListModel.h"
 #include "main/JobListView.h"
 #include "settings/SettingsKeys.h"
+#include "skinfile/SkinLook.h"
 
 namespace varnel::gui {
 namespace {
@@ -169,9 +170,11 @@ void Tfm_main::applySkin() {
         Skin1->ApplySkin(this);
         Skin1->ApplySkinForm(this, "Varnel");
     } catch (const std::exception& e) {
+        takeLook(windowLook(skinfile::SkinDesc{}));
         buildPlainFace(QString::fromUtf8(e.what()));
         return;
     }
+    takeLook(windowLook(*Skin1->description()));
     SkinForm* form = Skin1->GetFormObject(this);
     pbpos_ = form ? form->FindObject("pbpos") : nullptr;
     pb_ = form ? form->FindObject("pb") : nullptr;
@@ -185,6 +188,12 @@ void Tfm_main::applySkin() {
         pbpos_->SetValue(0);
         pbpos_->Redraw();
     }
+}
+
+void Tfm_main::takeLook(const skin::WindowLook& look) {
+    // Every window of the program, dialogs and boxes included, looks like the face.
+    skin::applyWindowLook(look);
+    styleMainControls(scmb, ed_dir, look);
 }
 
 void Tfm_main::buildPlainFace(const QString& reason) {
