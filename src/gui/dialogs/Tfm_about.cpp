@@ -55,7 +55,8 @@ Tfm_about::Tfm_about(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mai
     layout->addLayout(top);
     layout->addSpacing(12);
     layout->addWidget(buttons);
-    setFixedSize(sizeHint());
+    // Fixed, and as large as its texts in whatever font the look gives later.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void Tfm_about::showAbout() {

@@ -147,7 +147,8 @@ Tfm_id3::Tfm_id3(JobList& jobs, QWidget* parent) : QDialog(parent), jobs_(jobs) 
         }
         auto* all = new QPushButton("All", group);
         all->setObjectName(row.button);
-        all->setMinimumWidth(all->fontMetrics().horizontalAdvance(all->text()) + 24);
+        // As wide as its word: the boxes take the room.
+        all->setFixedWidth(all->fontMetrics().horizontalAdvance(all->text()) + 24);
         all->setAutoDefault(false);
         grid->addWidget(all, i, 2, top);
         if (row.box == disc_) {

@@ -2,6 +2,7 @@
 // button, buttons without the desktop's icons, the look's colours.
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QLabel>
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -103,6 +104,22 @@ TEST(DialogLook, ProgressBarsInTheLooksColours) {
     const QImage image = bar.grab().toImage();
     EXPECT_EQ(image.pixelColor(50, 6), distinctLook().accent);
     EXPECT_EQ(image.pixelColor(150, 6), distinctLook().header);
+}
+
+// The about box, made before the look gives the program its style and
+// spacing, shows its texts whole with them.
+TEST(DialogLook, TheAboutBoxFitsALookGivenAfterItWasMade) {
+    Tfm_about about;
+    skin::WindowLook roomy;
+    roomy.spacing = 24;
+    varnel::test::ScopedWindowLook look(roomy);
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    for (QLabel* label : about.findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        }
+    }
 }
 
 }  // namespace
