@@ -3,6 +3,7 @@
 // (scripts/screenshot-main). At a device pixel ratio of 2 (QT_SCALE_FACTOR=2)
 // the pictures are named NAME-2x.png.
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -51,6 +52,12 @@ TEST_F(Screenshot, MainWindowWithAFewRows) {
     main->ed_dir->setText("/home/ann/Music/Converted");
     main->lv->selectRow(1);
     shoot(main.get(), folder, "main");
+
+    // The Action menu as it opens from the face.
+    main->dispatch("Action");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->p_action->isVisible(); }));
+    shoot(main->p_action, folder, "menu-action");
+    main->p_action->hide();
 
     // The dialogs, each at the size it opens with.
     tags->setWindowModality(Qt::NonModal);
