@@ -1,13 +1,16 @@
 #include "GalleryWindow.h"
 
 #include "dialogs/UserDialogs.h"
+#include "skin/SkinLook.h"
 #include "skin/TkalComboBox.h"
 #include "skin/TkalEdit.h"
 #include "skin/TkalFileTheme.h"
 #include "skin/TkalForm.h"
 #include "skin/TkalMenus.h"
 #include "skin/TkalTitleBar.h"
+#include "skin/WindowLook.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QFormLayout>
 #include <QLabel>
@@ -54,8 +57,12 @@ GalleryWindow::GalleryWindow(TkalUIStyle style, TkalFileTheme* theme) : theme_(t
     close->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
     connect(close, &QAction::triggered, this, &QWidget::close);
     TkalPopupMenu* styles = menu_->addMenu(QStringLiteral("&Style"));
+    auto* oneStyle = new QActionGroup(this);
     for (TkalUIStyle s : switcherStyles()) {
         QAction* action = styles->addAction(caption(s));
+        action->setCheckable(true);
+        oneStyle->addAction(action);
+        styleActions_.insert(s, action);
         connect(action, &QAction::triggered, this, [this, s] { setStyle(s); });
     }
     QMenu* more = menu_->addMenu(QStringLiteral("&View"))->addSkinnedMenu(QStringLiteral("&Zoom"));
@@ -90,9 +97,10 @@ GalleryWindow::GalleryWindow(TkalUIStyle style, TkalFileTheme* theme) : theme_(t
             [this](int index) { setStyle(switcher_->itemData(index).value<TkalUIStyle>()); });
     form->addRow(QStringLiteral("Style:"), switcher_);
     layout->addLayout(form);
-    auto* openButton = new QPushButton(QStringLiteral("Open theme file…"), panel);
-    connect(openButton, &QPushButton::clicked, this, &GalleryWindow::openThemeFile);
-    layout->addWidget(openButton, 0, Qt::AlignLeft);
+    openButton_ = new QPushButton(QStringLiteral("Open theme file…"), panel);
+    openButton_->setObjectName(QStringLiteral("openTheme"));
+    connect(openButton_, &QPushButton::clicked, this, &GalleryWindow::openThemeFile);
+    layout->addWidget(openButton_, 0, Qt::AlignLeft);
     layout->addStretch();
     frame_->setFormPanel(panel);
 
@@ -102,6 +110,7 @@ GalleryWindow::GalleryWindow(TkalUIStyle style, TkalFileTheme* theme) : theme_(t
 
 GalleryWindow::~GalleryWindow() {
     frame_->setMenu(nullptr);
+    openButton_->setStyle(nullptr);
 }
 
 void GalleryWindow::setStyle(TkalUIStyle style) {
@@ -119,6 +128,22 @@ void GalleryWindow::setStyle(TkalUIStyle style) {
     }
     const int index = switcher_->findData(QVariant::fromValue(style));
     switcher_->setCurrentIndex(index);
+    if (QAction* action = styleActions_.value(style)) {
+        action->setChecked(true);
+    }
+    // The button takes the style's face, frame and selection colours.
+    const SkinLook colours(theme_, style);
+    WindowLook look;
+    look.window = colours.qcolor(element::FormBackgroundColor);
+    look.border = colours.qcolor(element::ControlBorderColor);
+    look.accent = colours.qcolor(element::MenuSelectedBorderColor);
+    look.header = colours.qcolor(element::MenuSelectedBackgroundColor);
+    look.text = colours.qcolor(element::MenuFontColor);
+    look.font = openButton_->font();
+    auto next = std::make_unique<WindowStyle>(look);
+    openButton_->setStyle(next.get());
+    openButton_->setPalette(windowPalette(look));
+    buttonStyle_ = std::move(next);
 }
 
 void GalleryWindow::openThemeFile() {

@@ -2,6 +2,7 @@
 
 #include "skin/ThemeElements.h"
 
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,7 +13,11 @@ class TkalComboBox;
 class TkalFileTheme;
 class TkalForm;
 class TkalMainMenu;
+class WindowStyle;
 }  // namespace varnel::skin
+
+class QAction;
+class QPushButton;
 
 namespace varnel::gallery {
 
@@ -28,6 +33,9 @@ public:
     skin::TkalForm* frame() const { return frame_; }
     skin::TkalMainMenu* mainMenu() const { return menu_.get(); }
     void setStyle(skin::TkalUIStyle style);
+    // The Style menu's item of a style; the current one is ticked.
+    QAction* styleAction(skin::TkalUIStyle style) const { return styleActions_.value(style); }
+    QPushButton* openButton() const { return openButton_; }
 
 private:
     void openThemeFile();
@@ -35,6 +43,10 @@ private:
     skin::TkalForm* frame_ = nullptr;
     std::unique_ptr<skin::TkalMainMenu> menu_;
     skin::TkalComboBox* switcher_ = nullptr;
+    QMap<skin::TkalUIStyle, QAction*> styleActions_;
+    QPushButton* openButton_ = nullptr;
+    // The button drawn in the colours of the current style.
+    std::unique_ptr<skin::WindowStyle> buttonStyle_;
     QPointer<skin::TkalFileTheme> theme_;
 };
 

@@ -9,11 +9,13 @@
 
 #include "base/Version.h"
 #include "dialogs/WindowPlacement.h"
+#include "skin/WindowLook.h"
 
 namespace varnel::gui {
 
 Tfm_about::Tfm_about(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWindow) {
     setObjectName("fm_about");
+    skin::useDialogFrame(this);
     setModal(false);
     setWindowTitle("About Varnel");
 
@@ -53,7 +55,8 @@ Tfm_about::Tfm_about(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mai
     layout->addLayout(top);
     layout->addSpacing(12);
     layout->addWidget(buttons);
-    setFixedSize(sizeHint());
+    // Fixed, and as large as its texts in whatever font the look gives later.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void Tfm_about::showAbout() {

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/WindowPlacement.h"
+#include "skin/WindowLook.h"
 
 namespace varnel::gui {
 namespace {
@@ -45,6 +46,7 @@ private:
 
 Tfm_dir::Tfm_dir(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWindow) {
     setObjectName("fm_dir");
+    skin::useDialogFrame(this);
     setModal(true);
     resize(286, 282);
 

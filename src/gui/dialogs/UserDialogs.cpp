@@ -5,19 +5,22 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "skin/WindowLook.h"
+
 namespace varnel::gui {
 
 void QtUserDialogs::information(QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
+    skin::makeMessageBox(parent, QMessageBox::Information, text, QMessageBox::Ok)->exec();
 }
 
 void QtUserDialogs::error(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
+    skin::makeMessageBox(parent, QMessageBox::Critical, text, QMessageBox::Ok)->exec();
 }
 
 bool QtUserDialogs::confirm(QWidget* parent, const QString& text) {
-    return QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return skin::makeMessageBox(parent, QMessageBox::Question, text,
+                                QMessageBox::Yes | QMessageBox::No)
+               ->exec() == QMessageBox::Yes;
 }
 
 QStringList QtUserDialogs::openFiles(QWidget* parent, const QString& caption,

@@ -3,6 +3,7 @@
 #include "skin/SkinColor.h"
 #include "skin/TkalComboBox.h"
 #include "skin/TkalEdit.h"
+#include "skin/WindowLook.h"
 
 namespace varnel::gui {
 
@@ -10,16 +11,19 @@ namespace varnel::gui {
 using FormatComboBox = varnel::skin::TkalComboBox;
 using FolderEdit = varnel::skin::TkalEdit;
 
-// Both in the WinXP style with the window's border colour; the combo with a
-// black arrow on its own button colour. Colours are BGR numbers.
-inline void styleMainControls(FormatComboBox* combo, FolderEdit* edit) {
+// Both framed in the look's border colour, the combo with a flat button and
+// its arrow in the text colour: as the drop-down lists and fields of the
+// dialogs are drawn.
+inline void styleMainControls(FormatComboBox* combo, FolderEdit* edit,
+                              const varnel::skin::WindowLook& look = {}) {
     using varnel::skin::TkalUIStyle;
-    combo->setUIStyle(TkalUIStyle::WinXP);
-    combo->setBorderColor(varnel::skin::toQColor(6842472));
-    combo->setArrowColor(Qt::black);
-    combo->setButtonColor(varnel::skin::toQColor(14609391));
-    edit->setUIStyle(TkalUIStyle::WinXP);
-    edit->setBorderColor(varnel::skin::toQColor(6842472));
+    // A style that draws its button, not a picture.
+    combo->setUIStyle(TkalUIStyle::DeepBlue);
+    combo->setBorderColor(look.border);
+    combo->setArrowColor(look.text);
+    combo->setButtonColor(look.field);
+    edit->setUIStyle(TkalUIStyle::DeepBlue);
+    edit->setBorderColor(look.border);
 }
 
 }  // namespace varnel::gui

@@ -181,9 +181,11 @@ void Tfm_main::applySkin() {
         Skin1->ApplySkin(this);
         Skin1->ApplySkinForm(this, "Varnel");
     } catch (const std::exception& e) {
+        takeLook(windowLook(skinfile::SkinDesc{}));
         buildPlainFace(QString::fromUtf8(e.what()));
         return;
     }
+    takeLook(windowLook(*Skin1->description()));
     // The status line reads as the skin's other labels do, not smaller.
     if (const SkinLabelLook& look = currentLabelLook(); look.fromSkin) {
         lb_progress->setFont(look.font);
@@ -197,6 +199,12 @@ void Tfm_main::applySkin() {
         pbpos_->SetValue(0);
         pbpos_->Redraw();
     }
+}
+
+void Tfm_main::takeLook(const skin::WindowLook& look) {
+    // Every window of the program, dialogs and boxes included, looks like the face.
+    skin::applyWindowLook(look);
+    styleMainControls(scmb, ed_dir, look);
 }
 
 void Tfm_main::buildPlainFace(const QString& reason) {

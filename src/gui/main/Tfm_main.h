@@ -12,6 +12,7 @@
 #include "dialogs/Tfm_about.h"
 #include "dialogs/Tfm_dir.h"
 #include "main/MainControls.h"
+#include "skin/WindowLook.h"
 #include "skinfile/TSkin.h"
 
 class QLabel;
@@ -123,6 +124,7 @@ private:
     void buildMenus();
     void buildControls();
     void applySkin();
+    void takeLook(const skin::WindowLook& look);
     void buildPlainFace(const QString& reason);
     void placeControls();
     void popup(QMenu* menu, int x, int y);

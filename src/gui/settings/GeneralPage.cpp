@@ -73,14 +73,4 @@ void GeneralPage::save(SettingsBatch& batch, FadeSettings& fades) const {
     fades.fadeOutSeconds = fadeOutTime_->currentIndex() + 1;
 }
 
-void GeneralPage::setDefaults() {
-    fadeIn_->setChecked(false);
-    fadeOut_->setChecked(false);
-    fadeInTime_->setCurrentIndex(17);
-    fadeOutTime_->setCurrentIndex(18);
-    jobs_->setValue(processorCount());
-    coverFiles_->setChecked(keys::kCoverFiles.defaultValue);
-    keepGoing_->setChecked(keys::kKeepGoing.defaultValue);
-}
-
 }  // namespace varnel::gui

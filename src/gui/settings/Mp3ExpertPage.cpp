@@ -50,14 +50,4 @@ void Mp3ExpertPage::save(SettingsBatch& batch, FadeSettings&) const {
     batch.write(keys::kDeEmphasis, deEmphasis_->currentIndex());
 }
 
-void Mp3ExpertPage::setDefaults() {
-    reservoir_->setChecked(true);
-    shortBlocks_->setChecked(true);
-    allow_->setChecked(false);
-    comply_->setChecked(false);
-    crc_->setChecked(false);
-    ath_->setCurrentIndex(0);
-    deEmphasis_->setCurrentIndex(0);
-}
-
 }  // namespace varnel::gui

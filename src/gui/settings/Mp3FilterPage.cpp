@@ -98,14 +98,4 @@ void Mp3FilterPage::save(SettingsBatch& batch, FadeSettings&) const {
     batch.write(keys::kLowpassWidth, lowWidth_->value());
 }
 
-void Mp3FilterPage::setDefaults() {
-    highOn_->setChecked(false);
-    lowOn_->setChecked(false);
-    highFrequency_->setValue(30);
-    highWidth_->setValue(5);
-    lowFrequency_->setValue(15160);
-    lowWidth_->setValue(750);
-    updateEnabled();
-}
-
 }  // namespace varnel::gui

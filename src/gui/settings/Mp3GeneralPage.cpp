@@ -54,11 +54,4 @@ void Mp3GeneralPage::save(SettingsBatch& batch, FadeSettings&) const {
     batch.write(keys::kMp3Quality, quality_->value());
 }
 
-void Mp3GeneralPage::setDefaults() {
-    bitrate_->setCurrentIndex(3);
-    channel_->setCurrentIndex(1);
-    frequency_->setCurrentIndex(4);
-    quality_->setValue(5);
-}
-
 }  // namespace varnel::gui

@@ -53,12 +53,4 @@ void Mp3PresetsPage::save(SettingsBatch& batch, FadeSettings&) const {
     batch.write(keys::kAltPreset, altPreset_->index());
 }
 
-void Mp3PresetsPage::setDefaults() {
-    presetOn_->setChecked(false);
-    altOn_->setChecked(false);
-    preset_->setIndex(0);
-    altPreset_->setIndex(0);
-    updateEnabled();
-}
-
 }  // namespace varnel::gui

@@ -57,13 +57,4 @@ void Mp3VbrPage::save(SettingsBatch& batch, FadeSettings&) const {
     batch.write(keys::kVbrEnforceMinBitrate, enforceMin_->isChecked());
 }
 
-void Mp3VbrPage::setDefaults() {
-    method_->setCurrentIndex(0);
-    bitrate_->setCurrentIndex(9);
-    quality_->setValue(5);
-    header_->setChecked(true);
-    enforceMin_->setChecked(false);
-    updateEnabled();
-}
-
 }  // namespace varnel::gui

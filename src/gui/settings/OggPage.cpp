@@ -103,16 +103,4 @@ void OggPage::save(SettingsBatch& batch, FadeSettings&) const {
     batch.write(keys::kOggQualityMode, qualityOn_->isChecked());
 }
 
-void OggPage::setDefaults() {
-    channel_->setCurrentIndex(1);
-    frequency_->setCurrentIndex(7);
-    bitrate_->setCurrentIndex(9);
-    maxBitrate_->setCurrentIndex(9);
-    minBitrate_->setCurrentIndex(9);
-    quality_->setValue(300);
-    vbr_->setChecked(false);
-    qualityOn_->setChecked(false);
-    updateEnabled();
-}
-
 }  // namespace varnel::gui

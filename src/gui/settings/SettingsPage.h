@@ -23,8 +23,9 @@ public:
     virtual void load(const SettingsStore& settings, const FadeSettings& fades) = 0;
     // Every key of the page, enabled or not.
     virtual void save(SettingsBatch& batch, FadeSettings& fades) const = 0;
-    // The values of the "Default" button; nothing is saved.
-    virtual void setDefaults() = 0;
+    // The values of the "Default" button, which are those of a new settings
+    // file and of the fades at start; nothing is saved.
+    virtual void setDefaults();
 
 protected:
     // Enables the controls that depend on others by the state of those.

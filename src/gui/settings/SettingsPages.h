@@ -19,7 +19,6 @@ public:
     explicit GeneralPage(QWidget* parent = nullptr);
     void load(const SettingsStore& settings, const FadeSettings& fades) override;
     void save(SettingsBatch& batch, FadeSettings& fades) const override;
-    void setDefaults() override;
 
 private:
     QCheckBox* fadeIn_;
@@ -37,7 +36,6 @@ public:
     explicit Mp3GeneralPage(QWidget* parent = nullptr);
     void load(const SettingsStore& settings, const FadeSettings& fades) override;
     void save(SettingsBatch& batch, FadeSettings& fades) const override;
-    void setDefaults() override;
 
 private:
     QComboBox* frequency_;
@@ -52,7 +50,6 @@ public:
     explicit Mp3VbrPage(QWidget* parent = nullptr);
     void load(const SettingsStore& settings, const FadeSettings& fades) override;
     void save(SettingsBatch& batch, FadeSettings& fades) const override;
-    void setDefaults() override;
 
 protected:
     void updateEnabled() override;
@@ -71,7 +68,6 @@ public:
     explicit Mp3FilterPage(QWidget* parent = nullptr);
     void load(const SettingsStore& settings, const FadeSettings& fades) override;
     void save(SettingsBatch& batch, FadeSettings& fades) const override;
-    void setDefaults() override;
 
 protected:
     void updateEnabled() override;
@@ -93,7 +89,6 @@ public:
     explicit Mp3ExpertPage(QWidget* parent = nullptr);
     void load(const SettingsStore& settings, const FadeSettings& fades) override;
     void save(SettingsBatch& batch, FadeSettings& fades) const override;
-    void setDefaults() override;
 
 private:
     QCheckBox* crc_;
@@ -113,7 +108,6 @@ public:
     explicit Mp3PresetsPage(QWidget* parent = nullptr);
     void load(const SettingsStore& settings, const FadeSettings& fades) override;
     void save(SettingsBatch& batch, FadeSettings& fades) const override;
-    void setDefaults() override;
 
 protected:
     void updateEnabled() override;
@@ -133,7 +127,6 @@ public:
     explicit CommandLinePage(QWidget* parent = nullptr);
     void load(const SettingsStore&, const FadeSettings&) override {}
     void save(SettingsBatch&, FadeSettings&) const override {}
-    void setDefaults() override {}
 
     QPlainTextEdit* memo() const { return memo_; }
 
@@ -147,7 +140,6 @@ public:
     explicit WavPage(QWidget* parent = nullptr);
     void load(const SettingsStore& settings, const FadeSettings& fades) override;
     void save(SettingsBatch& batch, FadeSettings& fades) const override;
-    void setDefaults() override;
 
 protected:
     void updateEnabled() override;
@@ -165,7 +157,6 @@ public:
     explicit WmaRmPage(QWidget* parent = nullptr);
     void load(const SettingsStore& settings, const FadeSettings& fades) override;
     void save(SettingsBatch& batch, FadeSettings& fades) const override;
-    void setDefaults() override;
 
     void setRmCodecs(const QStringList& names);
 
@@ -183,7 +174,6 @@ public:
     explicit OggPage(QWidget* parent = nullptr);
     void load(const SettingsStore& settings, const FadeSettings& fades) override;
     void save(SettingsBatch& batch, FadeSettings& fades) const override;
-    void setDefaults() override;
 
 protected:
     void updateEnabled() override;

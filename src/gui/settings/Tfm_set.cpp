@@ -16,6 +16,7 @@
 #include "dialogs/UserDialogs.h"
 #include "dialogs/WindowPlacement.h"
 #include "settings/SettingsPages.h"
+#include "skin/WindowLook.h"
 
 namespace varnel::gui {
 namespace {
@@ -44,12 +45,9 @@ SettingsBatch inKeyOrder(const SettingsBatch& batch) {
 
 Tfm_set::Tfm_set(SettingsStore& settings, FadeSettings& fades, UserDialogs& dialogs,
                  QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      settings_(settings),
-      fades_(fades),
-      dialogs_(dialogs) {
+    : QDialog(parent), settings_(settings), fades_(fades), dialogs_(dialogs) {
     setObjectName("fm_set");
+    skin::useDialogFrame(this, true);
     setWindowTitle("Settings");
     setModal(false);
 
@@ -130,7 +128,8 @@ Tfm_set::Tfm_set(SettingsStore& settings, FadeSettings& fades, UserDialogs& dial
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Resizable: the page area takes what the window is given.
+    resize(minimumSizeHint());
 }
 
 Tfm_set::~Tfm_set() = default;
@@ -186,6 +185,9 @@ void Tfm_set::ShowSettingsPage(int node) {
     SettingsPage* page = nodePages_[static_cast<std::size_t>(node)];
     heading_->setText(page->heading());
     stack_->setCurrentWidget(page);
+    // A page that changed while hidden (the codec list comes at start-up)
+    // asks for its room now that it shows.
+    page->updateGeometry();
 }
 
 void Tfm_set::showEvent(QShowEvent* event) {

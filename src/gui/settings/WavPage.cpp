@@ -54,12 +54,4 @@ void WavPage::save(SettingsBatch& batch, FadeSettings&) const {
     batch.write(keys::kWavFrequency, frequency_->currentIndex());
 }
 
-void WavPage::setDefaults() {
-    mode_->setIndex(0);
-    bits_->setCurrentIndex(1);
-    channel_->setCurrentIndex(1);
-    frequency_->setCurrentIndex(8);
-    updateEnabled();
-}
-
 }  // namespace varnel::gui

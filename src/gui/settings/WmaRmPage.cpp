@@ -16,8 +16,9 @@ WmaRmPage::WmaRmPage(QWidget* parent) : SettingsPage("gb_wma", "Set WMA/RM Forma
 
     auto* rm = new QGroupBox("RM Format:", this);
     rmCodecs_ = makeList("cmbRMCodecs", {}, rm);
-    rmCodecs_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    rmCodecs_->setMinimumContentsLength(28);
+    // The codec names are long ("RealAudio 1.0 for 14.4 modems (8 Kbps, 8 kHz
+    // mono)"): the box is never narrower than the longest, nor the page.
+    rmCodecs_->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
     (new QVBoxLayout(rm))->addWidget(rmCodecs_);
 
     auto* layout = new QVBoxLayout(this);
@@ -45,11 +46,6 @@ void WmaRmPage::load(const SettingsStore& settings, const FadeSettings&) {
 void WmaRmPage::save(SettingsBatch& batch, FadeSettings&) const {
     batch.write(keys::kRmCodec, rmCodecs_->currentIndex());
     batch.write(keys::kWmaProfile, profileEdited_ ? -1 : profile_->currentIndex());
-}
-
-void WmaRmPage::setDefaults() {
-    profile_->setCurrentIndex(9);
-    profileEdited_ = false;
 }
 
 }  // namespace varnel::gui

@@ -1,7 +1,6 @@
 #include "skin/SkinMessages.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include "skin/WindowLook.h"
 
 namespace varnel::skin {
 
@@ -21,7 +20,7 @@ void showSkinMessage(QWidget* parent, const QString& text) {
         handler()(parent, text);
         return;
     }
-    QMessageBox::information(parent, QApplication::applicationName(), text, QMessageBox::Ok);
+    makeMessageBox(parent, QMessageBox::Information, text, QMessageBox::Ok)->exec();
 }
 
 }  // namespace varnel::skin

@@ -461,6 +461,10 @@ QSize TSkin::formSize(const QString& formName) const {
     return f ? QSize(f->width, f->height) : QSize();
 }
 
+const skinfile::SkinDesc* TSkin::description() const {
+    return impl_->desc.get();
+}
+
 void TSkin::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const skinfile::SkinFormDesc* f = impl_->formDesc();

@@ -8,6 +8,10 @@
 #include <stdexcept>
 #include <vector>
 
+namespace varnel::skinfile {
+struct SkinDesc;
+}
+
 namespace varnel::gui {
 
 // A skin file that cannot be used: the message names the file and the cause.
@@ -100,6 +104,8 @@ public:
     QString fileName() const;
     // The size of the form of that name in the loaded skin; invalid when none.
     QSize formSize(const QString& formName) const;
+    // The description of the skin loaded last; null before.
+    const skinfile::SkinDesc* description() const;
 
 signals:
     // The user clicked the object (pressed and released the mouse on it).

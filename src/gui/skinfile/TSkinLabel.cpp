@@ -37,6 +37,22 @@ Qt::Alignment skinAlignment(skinfile::Align align) {
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
+skin::WindowLook windowLook(const skinfile::SkinDesc& desc) {
+    const skinfile::WindowColours& w = desc.windows;
+    skin::WindowLook look;
+    look.window = skinColour(w.window);
+    look.field = skinColour(w.field);
+    look.text = skinColour(w.text);
+    look.accent = skinColour(w.accent);
+    look.border = skinColour(w.border);
+    look.header = skinColour(w.header);
+    look.spacing = w.spacing;
+    skinfile::TextStyle plain = desc.label;
+    plain.bold = false;
+    look.font = skinFont(plain, QString::fromStdString(desc.font));
+    return look;
+}
+
 const SkinLabelLook& currentLabelLook() {
     return labelLook();
 }

@@ -23,6 +23,7 @@
 #include "dialogs/WindowPlacement.h"
 #include "joblist/JobList.h"
 #include "joblist/JobTexts.h"
+#include "skin/WindowLook.h"
 #include "skinfile/TSkin.h"
 #include "tags/GenreNames.h"
 #include "tags/TagPicture.h"
@@ -63,6 +64,7 @@ QStringList Tfm_id3::genreNames() {
 
 Tfm_id3::Tfm_id3(JobList& jobs, QWidget* parent) : QDialog(parent), jobs_(jobs) {
     setObjectName("fm_id3");
+    skin::useDialogFrame(this);
     setWindowTitle("ID3 Edit");
     setModal(true);
 
@@ -71,7 +73,7 @@ Tfm_id3::Tfm_id3(JobList& jobs, QWidget* parent) : QDialog(parent), jobs_(jobs) 
     files_->setHorizontalHeaderLabels({"File Name"});
     files_->horizontalHeader()->setSectionsClickable(false);
     files_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    files_->setColumnWidth(0, 128);
+    files_->horizontalHeader()->setStretchLastSection(true);
     files_->verticalHeader()->hide();
     files_->verticalHeader()->setDefaultSectionSize(files_->fontMetrics().height() + 6);
     files_->setShowGrid(true);
@@ -79,7 +81,7 @@ Tfm_id3::Tfm_id3(JobList& jobs, QWidget* parent) : QDialog(parent), jobs_(jobs) 
     files_->setSelectionMode(QAbstractItemView::SingleSelection);
     files_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     files_->setWordWrap(false);
-    files_->setFixedSize(149, 273);
+    files_->setMinimumWidth(180);
     connect(files_, &QTableWidget::itemSelectionChanged, this, &Tfm_id3::lv_id3Click);
 
     title_ = new QLineEdit(this);
@@ -102,7 +104,7 @@ Tfm_id3::Tfm_id3(JobList& jobs, QWidget* parent) : QDialog(parent), jobs_(jobs) 
     comment_ = new QPlainTextEdit(this);
     comment_->setObjectName("edt_com");
     comment_->setTabChangesFocus(true);
-    comment_->setFixedHeight(comment_->fontMetrics().lineSpacing() * 2 + 10);
+    comment_->setMinimumHeight(comment_->fontMetrics().lineSpacing() * 3 + 10);
 
     albumArtist_ = new QLineEdit(this);
     albumArtist_->setObjectName("edt_albumartist");
@@ -145,7 +147,8 @@ Tfm_id3::Tfm_id3(JobList& jobs, QWidget* parent) : QDialog(parent), jobs_(jobs) 
         }
         auto* all = new QPushButton("All", group);
         all->setObjectName(row.button);
-        all->setFixedWidth(40);
+        // As wide as its word: the boxes take the room.
+        all->setFixedWidth(all->fontMetrics().horizontalAdvance(all->text()) + 24);
         all->setAutoDefault(false);
         grid->addWidget(all, i, 2, top);
         if (row.box == disc_) {
@@ -220,20 +223,21 @@ Tfm_id3::Tfm_id3(JobList& jobs, QWidget* parent) : QDialog(parent), jobs_(jobs) 
     connect(ok, &QPushButton::clicked, this, &Tfm_id3::btn_okClick);
     connect(cancel, &QPushButton::clicked, this, &Tfm_id3::reject);
 
+    // The boxes take the width, the comment the height the window is given.
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(line - 1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(reset);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
-    auto* right = new QVBoxLayout;
-    right->addWidget(group);
-    right->addStretch();
-    right->addLayout(buttons);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 8, 8, 4);
-    layout->addWidget(files_, 0, Qt::AlignTop);
-    layout->addLayout(right, 1);
-    setFixedSize(layout->minimumSize().expandedTo(QSize(422, 285)));
+    auto* top = new QHBoxLayout;
+    top->addWidget(files_, 2);
+    top->addWidget(group, 5);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(buttons);
+    resize(layout->minimumSize().expandedTo(QSize(640, 400)));
 }
 
 int Tfm_id3::showEditor() {
@@ -273,7 +277,8 @@ void Tfm_id3::fillList() {
 
 void Tfm_id3::FormShow() {
     if (QWidget* main = parentWidget()) {
-        placeOnMainWindow(this, main->window());
+        // Beside the main window, so that its list stays in view.
+        placeBesideMainWindow(this, main->window());
     }
     if (genre_->count() != static_cast<int>(kGenreNames.size())) {
         const QSignalBlocker block(genre_);

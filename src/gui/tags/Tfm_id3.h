@@ -31,7 +31,7 @@ public:
     // Where Replace… asks for a picture file and tells why one is refused.
     void setDialogs(UserDialogs* dialogs) { dialogs_ = dialogs; }
 
-    // Shows the editor over the main window and returns when it is closed.
+    // Shows the editor beside the main window and returns when it is closed.
     int showEditor();
 
     // The 148 genre names it offers.

@@ -16,6 +16,8 @@
 #include "dialogs/UserDialogs.h"
 #include "main/Tfm_main.h"
 #include "settings/FileSettingsStore.h"
+#include "settings/Tfm_set.h"
+#include "tags/Tfm_id3.h"
 
 namespace varnel::gui::test {
 
@@ -130,6 +132,20 @@ struct MainWindowFixture : testing::Test {
             // skin the test chose keeps its box.
             dialogs.errors.clear();
         }
+    }
+
+    // Opens with the real tag editor and settings dialog in place of the stand-ins.
+    std::unique_ptr<Tfm_id3> tags;
+    std::unique_ptr<Tfm_set> settings;
+    void openWithRealDialogs() {
+        open([&](Tfm_main& window) {
+            ConversionSession& session = window.session();
+            tags = std::make_unique<Tfm_id3>(session.jobs(), &window);
+            settings = std::make_unique<Tfm_set>(session.settings(), session.converter().fades(),
+                                                 dialogs, &window);
+            window.setTagEditor(tags.get());
+            window.setSettingsDialog(settings.get());
+        });
     }
 
     std::filesystem::path settingsFile() const { return home / "config" / "Varnel" / "Varnel.ini"; }

@@ -47,20 +47,19 @@ TEST_F(MainWindow, StartsWithDefaultsWhenThereIsNoSettingsFile) {
     EXPECT_EQ(formats, (QStringList{"MP3", "WAV", "WMA", "OGG", "RM"}));
     EXPECT_EQ(main->scmb->currentIndex(), 0);
 
-    // Both boxes in the WinXP look with the window's grey border; the combo
-    // with a black arrow on its pale button. The border is what is drawn.
-    const QColor grey(0x68, 0x68, 0x68);
-    EXPECT_EQ(main->scmb->uiStyle(), varnel::skin::TkalUIStyle::WinXP);
-    EXPECT_EQ(main->scmb->borderColor(), grey);
-    EXPECT_EQ(main->scmb->arrowColor(), QColor(Qt::black));
-    EXPECT_EQ(main->scmb->buttonColor(), QColor(0xEF, 0xEB, 0xDE));
-    EXPECT_EQ(main->ed_dir->uiStyle(), varnel::skin::TkalUIStyle::WinXP);
-    EXPECT_EQ(main->ed_dir->borderColor(), grey);
+    // Both boxes framed in the skin's border colour, the combo's arrow in its
+    // text colour on a flat button, as the dialogs draw theirs. The border is
+    // what is drawn.
+    const auto& colours = main->Skin1->description()->windows;
+    const QColor border = QColor::fromRgba(colours.border);
+    EXPECT_EQ(main->scmb->arrowColor(), QColor::fromRgba(colours.text));
+    EXPECT_EQ(main->scmb->buttonColor(), QColor::fromRgba(colours.field));
     for (QWidget* box : {static_cast<QWidget*>(main->scmb), static_cast<QWidget*>(main->ed_dir)}) {
         const QImage image = box->grab().toImage();
         const int middle = image.height() / 2;
-        EXPECT_EQ(image.pixelColor(0, middle), grey) << box->objectName().toStdString();
-        EXPECT_EQ(image.pixelColor(image.width() / 3, 0), grey) << box->objectName().toStdString();
+        EXPECT_EQ(image.pixelColor(0, middle), border) << box->objectName().toStdString();
+        EXPECT_EQ(image.pixelColor(image.width() / 3, 0), border)
+            << box->objectName().toStdString();
     }
 
     const QStringList headers = {"File Title", "File Path", "Time", "Size", "Status"};

@@ -56,16 +56,7 @@ TEST_F(SkinAndDialogs, ClicksOnTheSkinReachTheCommandTable) {
 }
 
 TEST_F(SkinAndDialogs, TheRealSettingsDialogAndTagEditorOpen) {
-    std::unique_ptr<Tfm_id3> tags;
-    std::unique_ptr<Tfm_set> settings;
-    open([&](Tfm_main& window) {
-        ConversionSession& session = window.session();
-        tags = std::make_unique<Tfm_id3>(session.jobs(), &window);
-        settings = std::make_unique<Tfm_set>(session.settings(), session.converter().fades(),
-                                             dialogs, &window);
-        window.setTagEditor(tags.get());
-        window.setSettingsDialog(settings.get());
-    });
+    openWithRealDialogs();
     // The RealMedia codec list came from the video component at start-up.
     auto* codecs = settings->findChild<QComboBox*>("cmbRMCodecs");
     ASSERT_NE(codecs, nullptr);

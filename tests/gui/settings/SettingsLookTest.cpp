@@ -1,11 +1,14 @@
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QStyleOption>
 
 #include "SettingsDialogFixture.h"
+#include "WindowLookSupport.h"
 
 using namespace varnel;
 using namespace varnel::test;
@@ -44,7 +47,12 @@ TEST(SettingsLook, EveryPageShowsItsTextsWhole) {
                                              << " " << child->objectName().toStdString();
             const bool hasText =
                 qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child);
-            if (hasText) {
+            auto* label = qobject_cast<QLabel*>(child);
+            if (label != nullptr && label->wordWrap()) {
+                // A text that wraps needs the height of its lines.
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                    << node << " " << child->objectName().toStdString();
+            } else if (hasText) {
                 EXPECT_GE(child->width(), child->sizeHint().width())
                     << node << " " << child->objectName().toStdString();
             }
@@ -87,4 +95,37 @@ TEST(SettingsLook, AFontInPointsGivesALargerHeadingWithoutAWarning) {
     capturedWarnings = nullptr;
     QApplication::setFont(saved);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// The RealMedia codec names, long as they are, show whole in their box, and
+// the two lists of the page, one editable and one not, open alike: below
+// their box.
+TEST(SettingsLook, CodecNamesShowWholeAndListsOpenBelowTheirBoxes) {
+    ScopedWindowLook look(skin::WindowLook{});
+    SettingsDialogFixture f;
+    const QStringList codecs = {"RealAudio 1.0 for 14.4 modems (8 Kbps, 8 kHz mono)",
+                                "Dolby AC-3 (256 Kbps, 48 kHz stereo)"};
+    f.dialog.setRmCodecs(codecs);
+    f.dialog.show();
+    f.dialog.ShowSettingsPage(9);
+    QApplication::processEvents();  // the layout takes the new names
+    QComboBox* rm = f.list("cmbRMCodecs");
+    for (int i = 0; i < codecs.size(); ++i) {
+        rm->setCurrentIndex(i);
+        QStyleOptionComboBox option;
+        option.initFrom(rm);
+        option.editable = rm->isEditable();
+        const QRect field = rm->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                        QStyle::SC_ComboBoxEditField, rm);
+        EXPECT_GE(field.width(), rm->fontMetrics().horizontalAdvance(codecs[i])) << i;
+    }
+    for (QComboBox* list : {f.list("cb_wma"), rm}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        list->setCurrentIndex(1);
+        list->showPopup();
+        const QWidget* popup = list->view()->window();
+        ASSERT_TRUE(popup->isVisible());
+        EXPECT_GE(popup->geometry().top(), list->mapToGlobal(QPoint(0, list->height())).y() - 1);
+        list->hidePopup();
+    }
 }

@@ -2,6 +2,9 @@
 #include <unistd.h>
 #include <QLineEdit>
 #include <QTest>
+#include <map>
+#include <type_traits>
+#include <variant>
 
 #include "SettingsDialogFixture.h"
 #include "settings/MemorySettingsStore.h"
@@ -38,24 +41,79 @@ TEST(SettingsSave, OkWritesEveryKeyInOneRewriteAndTheFadesInMemory) {
     EXPECT_EQ(store.text().rfind("[Rm]", 0), 0u);
 }
 
-TEST(SettingsSave, DefaultSetsItsTableAndCancelLeavesTheFileAsItWas) {
-    SettingsDialogFixture f;
-    const std::string old = "; mine\n[mp3]\nbitrate=12\n[wav]\nmode=2\nfrequency=3\n";
-    writeFile(f.file, old);
-    f.fades = FadeSettings{true, true, 3, 4};
-    f.dialog.show();
-    f.defaults();
+namespace {
 
-    EXPECT_FALSE(f.check("cb_fadein")->isChecked());
-    EXPECT_EQ(f.list("cb_fadeintime")->currentText(), "18s");
-    EXPECT_EQ(f.list("cb_fadeouttime")->currentText(), "19s");
-    EXPECT_EQ(f.list("cb_mp3_bitrate")->currentText(), "32 Kbps");
-    EXPECT_EQ(f.list("cb_mp3_frequency")->currentText(), "22050 Hz");
-    EXPECT_EQ(f.list("cb_wav_frequency")->currentText(), "48000 Hz");
-    EXPECT_EQ(f.radios("rb_cdmode")->index(), 0);
-    EXPECT_FALSE(f.get("cb_wav_frequency")->isEnabled());
-    EXPECT_TRUE(f.check("ck_mp3_VBR")->isChecked());
-    EXPECT_TRUE(f.check("ck_bit")->isChecked());
+// Every key of the dialog away from its default, so a page that Default
+// leaves alone shows.
+void writeAllAwayFromDefaults(SettingsStore& store) {
+    for (const AnyKey& key : keys::kDialogKeys) {
+        std::visit(
+            [&](const auto* k) {
+                using Key = std::decay_t<decltype(*k)>;
+                if constexpr (std::is_same_v<Key, IntegerKey>) {
+                    store.write(*k, k->defaultValue == k->min ? k->min + 1 : k->min);
+                } else if constexpr (std::is_same_v<Key, BoolKey>) {
+                    store.write(*k, !k->defaultValue);
+                }
+            },
+            key);
+    }
+}
+
+// What every control of the dialog shows, and whether it is enabled.
+std::map<QString, QString> controlStates(gui::Tfm_set& dialog) {
+    std::map<QString, QString> states;
+    for (QWidget* w : dialog.findChildren<QWidget*>()) {
+        QString value;
+        if (auto* list = qobject_cast<QComboBox*>(w)) {
+            value = QString::number(list->currentIndex()) + " " + list->currentText();
+        } else if (auto* check = qobject_cast<QAbstractButton*>(w); check && check->isCheckable()) {
+            value = check->isChecked() ? "on" : "off";
+        } else if (auto* number = qobject_cast<QSpinBox*>(w)) {
+            value = QString::number(number->value());
+        } else {
+            continue;
+        }
+        // Radio buttons go by their group and caption.
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        const QString name = !w->objectName().isEmpty() ? w->objectName()
+                             : button != nullptr ? w->parent()->objectName() + "/" + button->text()
+                                                 : QString();
+        if (name.isEmpty()) {
+            ADD_FAILURE() << "a control without a name in "
+                          << w->parent()->objectName().toStdString();
+            continue;
+        }
+        states[name] = value + (w->isEnabled() ? "" : " (disabled)");
+    }
+    return states;
+}
+
+}  // namespace
+
+// Default shows what the dialog shows on a new settings file, enabled states
+// included, and Cancel afterwards leaves the file and the fades as they were.
+TEST(SettingsSave, DefaultShowsTheValuesOfANewFileAndCancelLeavesTheFileAsItWas) {
+    SettingsDialogFixture fresh;
+    fresh.dialog.setRmCodecs({"Cook", "ATRAC3"});
+    fresh.dialog.show();
+    const std::map<QString, QString> wanted = controlStates(fresh.dialog);
+    ASSERT_GT(wanted.size(), 40u);
+
+    SettingsDialogFixture f;
+    writeAllAwayFromDefaults(f.store);
+    const std::string old = readFile(f.file);
+    f.fades = FadeSettings{true, true, 3, 4};
+    f.dialog.setRmCodecs({"Cook", "ATRAC3"});
+    f.dialog.show();
+    EXPECT_NE(controlStates(f.dialog), wanted);
+    f.defaults();
+    const std::map<QString, QString> shown = controlStates(f.dialog);
+    for (const auto& [name, value] : wanted) {
+        EXPECT_EQ(shown.at(name), value) << name.toStdString();
+    }
+    EXPECT_EQ(f.list("cb_fadeintime")->currentText(), "17s");
+    EXPECT_EQ(f.list("cb_mp3_bitrate")->currentText(), "128 Kbps");
 
     f.cancel();
     EXPECT_EQ(readFile(f.file), old);
@@ -81,13 +139,36 @@ TEST(SettingsSave, APresetSavedThenCancelledEditsAreForgotten) {
     EXPECT_FALSE(f.get("ck_alt")->isEnabled());
 }
 
-TEST(SettingsSave, DefaultAndOkMakeTheCommandLineEncodeAt32Kbps) {
+// Default and Ok store what a new file reads, and the command line encodes with it.
+TEST(SettingsSave, DefaultAndOkStoreTheValuesOfANewFile) {
     SettingsDialogFixture f;
+    writeAllAwayFromDefaults(f.store);
+    f.fades = FadeSettings{true, true, 3, 4};
+    f.dialog.setRmCodecs({"Cook", "ATRAC3"});
     f.dialog.show();
     f.defaults();
     f.ok();
     ASSERT_TRUE(f.dialogs.errors.empty());
-    EXPECT_EQ(f.fades, (FadeSettings{false, false, 18, 19}));
+    EXPECT_EQ(f.fades, FadeSettings{});
+    const MemorySettingsStore written(readFile(f.file));
+    const MemorySettingsStore empty;
+    for (const AnyKey& key : keys::kDialogKeys) {
+        if (key == AnyKey(&keys::kJobs)) {
+            continue;  // stored as the number of processors it stands for
+        }
+        EXPECT_EQ(written.readString(keySection(key), keyName(key), "missing"),
+                  std::visit(
+                      [&](const auto* k) {
+                          if constexpr (std::is_same_v<std::decay_t<decltype(*k)>, StringKey>) {
+                              return empty.read(*k);
+                          } else {
+                              return std::to_string(static_cast<int>(empty.read(*k)));
+                          }
+                      },
+                      key))
+            << keyName(key);
+    }
+    EXPECT_EQ(written.read(keys::kJobs), processorCount());
 
     const fs::path source = f.dir / "tone.wav";
     writeToneWav(source, 44100, 2, 1.0);
@@ -96,8 +177,8 @@ TEST(SettingsSave, DefaultAndOkMakeTheCommandLineEncodeAt32Kbps) {
                                  (f.dir / "out").string(), source.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto mp3 = probe(f.dir / "out" / "tone.mp3");
-    EXPECT_EQ(mp3["bit_rate"], "32000");
-    EXPECT_EQ(mp3["sample_rate"], "22050");
+    EXPECT_EQ(mp3["bit_rate"], "128000");
+    EXPECT_EQ(mp3["sample_rate"], "44100");
 }
 
 // Root writes anywhere, so the refusal is seen by an ordinary user in a child.

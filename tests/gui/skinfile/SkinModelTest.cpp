@@ -77,6 +77,22 @@ TEST(SkinModel, TextsKeepQuotedBlanksAndStylesParse) {
     EXPECT_EQ(round.forms[0].radius, 4);
 }
 
+// The colours of the program's own windows: each key sets one, the others keep
+// their neutral defaults.
+TEST(SkinModel, WindowColoursAndSpacingParse) {
+    const SkinDesc desc = parseSkinDescription(
+        "varnel-skin 1\n[skin]\nwindow-colour = #102030\n"
+        "border-colour = #80405060\nspacing = 10\n"
+        "[form F]\nsize = 10 10\n",
+        "t");
+    WindowColours expected;
+    expected.window = 0xFF102030u;
+    expected.border = 0x80405060u;
+    expected.spacing = 10;
+    EXPECT_EQ(desc.windows, expected);
+    EXPECT_EQ(parseSkinDescription(kHead, "t").windows, WindowColours{});
+}
+
 // Each malformed description gives an error naming the file, the line and
 // the cause.
 TEST(SkinModel, MalformedDescriptionsNameFileLineAndCause) {
@@ -127,6 +143,11 @@ TEST(SkinModel, MalformedDescriptionsNameFileLineAndCause) {
         {"varnel-skin 1\n[form F\n", "line 2: section header without closing \"]\""},
         {"varnel-skin 1\nsize = 1 1\n", "line 2: key outside a section"},
         {"varnel-skin 1\n[form F]\nsize = 1 1\n[skin]\n", "[skin] must come before the forms"},
+        {"varnel-skin 1\n[skin]\nspacing = 40\n", "line 3: spacing: 40 is outside 0 to 32"},
+        {"varnel-skin 1\n[skin]\naccent-colour = blue\n",
+         "line 3: accent-colour: \"blue\" is not a colour"},
+        {"varnel-skin 1\n[skin]\nlist-colour = #000000\n",
+         "line 3: unknown key \"list-colour\" in [skin]"},
         {kHead + std::string("[object b]\nkind = label\nrect = 0 0 1 1\ntext = a\0b\n", 50),
          "line 7: the description holds a zero byte"},
     };

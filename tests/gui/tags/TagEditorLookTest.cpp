@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QTableWidget>
@@ -12,20 +13,27 @@
 
 using namespace varnel;
 
-// The file list stands where the editor has always had it, every label and
-// button shows its text whole, and the three dialog buttons sit at the bottom
-// right in the order Reset, Ok, Cancel.
+// The file list stands on the left, as tall as the fields beside it, every
+// label and button shows its text whole, and the three dialog buttons sit at
+// the bottom right in the order Reset, Ok, Cancel. The editor is resizable:
+// the fields take the width it is given, the comment the height.
 TEST(TagEditorLook, ListLabelsAndButtonsInPlace) {
     JobList jobs{JobListServices{}};
     gui::Tfm_id3 editor(jobs);
     editor.show();
-    // The track, disc, album artist and picture make it larger than the six texts did.
-    EXPECT_GE(editor.width(), 422);
-    EXPECT_GE(editor.height(), 285);
+    EXPECT_GE(editor.width(), 640);
+    EXPECT_GE(editor.height(), 400);
 
     auto* files = editor.findChild<QTableWidget*>("lv_id3");
-    EXPECT_EQ(files->geometry(), QRect(0, 8, 149, 273));
-    EXPECT_EQ(files->columnWidth(0), 128);
+    auto* title = editor.findChild<QWidget*>("edt_tatal");
+    const QRect group(title->parentWidget()->mapTo(&editor, QPoint(0, 0)),
+                      title->parentWidget()->size());
+    EXPECT_GE(files->x(), 6);
+    EXPECT_GE(files->width(), 180);
+    EXPECT_LT(files->geometry().right(), group.left());
+    EXPECT_EQ(files->y(), group.top());
+    EXPECT_EQ(files->geometry().bottom(), group.bottom());
+    EXPECT_EQ(files->columnWidth(0), files->viewport()->width());
 
     for (QWidget* child : editor.findChildren<QWidget*>()) {
         const bool hasText = qobject_cast<QLabel*>(child) ||
@@ -78,6 +86,14 @@ TEST(TagEditorLook, ListLabelsAndButtonsInPlace) {
         EXPECT_GE(label.bottom(), field.top());
         EXPECT_EQ((*found)->accessibleName(), QString(caption).trimmed());
     }
+
+    auto* comment = editor.findChild<QWidget*>("edt_com");
+    const QSize field(title->width(), comment->height());
+    EXPECT_LT(editor.minimumSize().width(), editor.maximumSize().width());
+    editor.resize(editor.size() + QSize(200, 100));
+    QApplication::processEvents();
+    EXPECT_GT(title->width(), field.width());
+    EXPECT_GT(comment->height(), field.height());
 
     if (const char* folder = std::getenv("VARNEL_SNAPSHOTS")) {
         editor.grab().toImage().save(QString(folder) + "/tag-editor.png");

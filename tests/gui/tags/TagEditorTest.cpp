@@ -223,28 +223,43 @@ TEST(TagEditor, ATypedTitleReachesTheOutputTagsWhole) {
     }
 }
 
-// Each showing puts the editor's top-left corner on the main window's, also
-// after the main window has moved; where it would then hang over the screen's
-// edge, it moves as little as it takes to lie whole on the screen.
-TEST(TagEditor, OpensOnTheMainWindowsCorner) {
+// Each showing puts the editor beside the main window, so that the list stays
+// in view: right of it when the screen has room, else left of it, else as near
+// as the screen lets it; also after the main window has moved. The screen is
+// 800 x 600; the editor opens about 640 wide.
+TEST(TagEditor, OpensBesideTheMainWindow) {
     JobList jobs{JobListServices{}};
     QWidget mainWindow;
-    mainWindow.setGeometry(255, 175, 522, 419);
     mainWindow.show();
     gui::Tfm_id3 editor(jobs, &mainWindow);
     editor.setWindowModality(Qt::NonModal);
-    for (const QPoint to : {QPoint(255, 175), QPoint(300, 200)}) {
-        mainWindow.move(to);
+    enum Place { RightOfIt, LeftOfIt, ScreenLeft, ScreenRight };
+    struct Case {
+        QRect main;
+        Place place;
+    };
+    const Case cases[] = {
+        {QRect(10, 20, 120, 150), RightOfIt},     // room on the right
+        {QRect(700, 50, 90, 150), LeftOfIt},      // room on the left only
+        {QRect(255, 175, 522, 419), ScreenLeft},  // no room: the side with more, on screen
+        {QRect(20, 175, 522, 419), ScreenRight},  // the same on the right
+    };
+    const QRect screen = mainWindow.screen()->availableGeometry();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.main.x());
+        mainWindow.setGeometry(c.main);
         editor.move(0, 0);  // where a caller left it counts for nothing
         editor.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
-        const QRect screen = editor.screen()->availableGeometry();
         const QRect frame = editor.frameGeometry();
-        const QPoint corner = mainWindow.frameGeometry().topLeft();
+        const QRect main = mainWindow.frameGeometry();
+        const int left[] = {main.right() + 1 + 8, main.left() - 8 - frame.width(), screen.left(),
+                            screen.right() + 1 - frame.width()};
+        EXPECT_EQ(frame.left(), left[c.place]);
+        EXPECT_EQ(frame.top(), std::min(main.top(), screen.bottom() + 1 - frame.height()));
+        const bool besideIt = c.place == RightOfIt || c.place == LeftOfIt;
+        EXPECT_EQ(frame.intersects(main), !besideIt);
         EXPECT_TRUE(screen.contains(frame));
-        EXPECT_EQ(frame.topLeft(),
-                  QPoint(std::min(corner.x(), screen.right() + 1 - frame.width()),
-                         std::min(corner.y(), screen.bottom() + 1 - frame.height())));
         editor.close();
     }
 }

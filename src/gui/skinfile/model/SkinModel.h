@@ -131,12 +131,26 @@ struct SkinFormDesc {
     bool resizable() const { return stretchX >= 0 && stretchY >= 0; }
 };
 
+// The look of the program's own windows and widgets (dialogs, lists, boxes,
+// message boxes), so that they match the face. Colours are 0xAARRGGBB.
+struct WindowColours {
+    std::uint32_t window = 0xFFF0F0F0;  // dialog faces
+    std::uint32_t field = 0xFFFFFFFF;   // text fields and lists
+    std::uint32_t text = 0xFF000000;
+    std::uint32_t accent = 0xFF308CC6;  // selection, progress, the default button
+    std::uint32_t border = 0xFFB4B4B4;  // frames and grid lines
+    std::uint32_t header = 0xFFE8E8E8;  // list headers
+    int spacing = 6;                    // pixels between the controls of a window
+    bool operator==(const WindowColours&) const = default;
+};
+
 struct SkinDesc {
     int version = kSkinFormatVersion;
     std::string name;
     std::string font = "DejaVu Sans";
     // The look of the program's loose labels (TSkinLabel).
     TextStyle label;
+    WindowColours windows;
     std::vector<SkinFormDesc> forms;
 
     const SkinFormDesc* find(std::string_view formName) const;

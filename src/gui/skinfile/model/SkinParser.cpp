@@ -44,6 +44,8 @@ private:
     int number(const Entry& e, std::string_view word, int low, int high) const;
     std::vector<std::string_view> words(const Entry& e, std::size_t count) const;
     std::uint32_t colour(const Entry& e) const;
+    // The window colour a [skin] key sets, or nullptr.
+    std::uint32_t* windowColour(const std::string& key);
     ImageRef image(const Entry& e) const;
     std::string text(const Entry& e) const;
     Anchors anchors(const Entry& e) const;
@@ -379,12 +381,30 @@ bool Parser::styleKey(const Entry& e, TextStyle& style) const {
     return true;
 }
 
+std::uint32_t* Parser::windowColour(const std::string& key) {
+    WindowColours& w = desc_.windows;
+    const std::pair<const char*, std::uint32_t*> keys[] = {
+        {"window-colour", &w.window}, {"field-colour", &w.field},   {"text-colour", &w.text},
+        {"accent-colour", &w.accent}, {"border-colour", &w.border}, {"header-colour", &w.header},
+    };
+    for (const auto& [name, colour] : keys) {
+        if (key == name) {
+            return colour;
+        }
+    }
+    return nullptr;
+}
+
 void Parser::readSkin(const Section& s) {
     for (const Entry& e : s.entries) {
         if (e.key == "name") {
             desc_.name = text(e);
         } else if (e.key == "font") {
             desc_.font = text(e);
+        } else if (e.key == "spacing") {
+            desc_.windows.spacing = number(e, e.value, 0, 32);
+        } else if (std::uint32_t* colour = windowColour(e.key)) {
+            *colour = this->colour(e);
         } else if (e.key.rfind("label-", 0) == 0) {
             Entry inner = e;
             inner.key = e.key.substr(6);
