@@ -124,6 +124,11 @@ void iconFolder(QPainter& p) {
     path.closeSubpath();
     p.drawPath(path);
 }
+void iconAddFolder(QPainter& p) {
+    iconFolder(p);
+    p.drawLine(QPointF(10, 8.75), QPointF(10, 13.75));
+    p.drawLine(QPointF(7.5, 11.25), QPointF(12.5, 11.25));
+}
 void iconOpen(QPainter& p) {
     p.drawPolyline(QPolygonF({{9, 4}, {4, 4}, {4, 16}, {16, 16}, {16, 11}}));
     p.drawLine(QPointF(9.5, 10.5), QPointF(16, 4));
@@ -164,11 +169,13 @@ const std::vector<Button>& buttons() {
         {"Help", 232, 34, 58, 30, "Help menu", Button::Menu, "Help", nullptr},
         {"minimize", 458, 5, 26, 22, "Minimize", Button::Minimize, nullptr, iconMinimize},
         {"close", 488, 5, 26, 22, "Close", Button::Close, nullptr, iconClose},
-        {"b_Add", 470, 100, 36, 36, "Add files", Button::Tool, nullptr, iconAdd},
-        {"b_Remove", 470, 138, 36, 36, "Remove selected", Button::Tool, nullptr, iconRemove},
-        {"b_Clear", 470, 176, 36, 36, "Clear the list", Button::Tool, nullptr, iconClear},
-        {"b_id3", 470, 222, 36, 36, "Edit tags", Button::Tool, nullptr, iconTag},
-        {"Helpp", 470, 265, 36, 36, "Help", Button::Tool, nullptr, iconHelp},
+        {"b_Add", 470, 68, 36, 36, "Add files", Button::Tool, nullptr, iconAdd},
+        {"b_AddFolder", 470, 105, 36, 36, "Add a folder's files", Button::Tool, nullptr,
+         iconAddFolder},
+        {"b_Remove", 470, 142, 36, 36, "Remove selected", Button::Tool, nullptr, iconRemove},
+        {"b_Clear", 470, 179, 36, 36, "Clear the list", Button::Tool, nullptr, iconClear},
+        {"b_id3", 470, 223, 36, 36, "Edit tags", Button::Tool, nullptr, iconTag},
+        {"Helpp", 470, 266, 36, 36, "Help", Button::Tool, nullptr, iconHelp},
         {"b_dir", 454, 314, 24, 24, "Choose the output folder", Button::Field, nullptr, iconFolder},
         {"b_Open", 482, 314, 24, 24, "Open the output folder", Button::Field, nullptr, iconOpen},
         {"b_Stop", 296, 376, 92, 32, "Stop converting", Button::Secondary, "Stop", iconStop},
@@ -248,13 +255,13 @@ QImage drawFace(int scale) {
     p.setPen(QPen(kBorder, 1));
     p.setBrush(Qt::white);
     p.drawRoundedRect(QRectF(13.5, 99.5, 445, 202), 3, 3);
-    // The side tool panel.
+    // The side tool panel: adding, removing, tags, help.
     p.setPen(Qt::NoPen);
     p.setBrush(kPanel);
-    p.drawRoundedRect(QRectF(466, 96, 44, 209), 8, 8);
+    p.drawRoundedRect(QRectF(466, 66, 44, 239), 8, 8);
     p.setPen(QPen(QColor("#cfd7e2"), 1));
-    p.drawLine(QPointF(476, 217.5), QPointF(500, 217.5));
-    p.drawLine(QPointF(476, 261.5), QPointF(500, 261.5));
+    p.drawLine(QPointF(476, 219.5), QPointF(500, 219.5));
+    p.drawLine(QPointF(476, 262.5), QPointF(500, 262.5));
 
     // A hairline between the list area and the controls under it.
     p.fillRect(QRectF(14, 304.5 - 0.5, 492, 1), QColor("#e1e6ee"));

@@ -1,4 +1,5 @@
 // The command table of the main window and the commands themselves.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -33,6 +34,43 @@ QAction* addItem(QMenu* menu, const char* name, const char* caption) {
     QAction* action = menu->addAction(QString::fromLatin1(caption));
     action->setObjectName(QString::fromLatin1(name));
     return action;
+}
+
+// The keyboard. Each key is one action of the window; the menu items only
+// show it, as two live actions with one key would make Qt run neither.
+struct KeyCommand {
+    const char* action;
+    const char* command;  // a name of the command table; empty: the window's own
+    QList<QKeySequence> keys;
+    std::vector<const char*> menuItems;
+};
+
+const std::vector<KeyCommand>& keyCommands() {
+    static const std::vector<KeyCommand> table = {
+        {"keyAddFile", "b_Add", {QKeySequence(Qt::CTRL | Qt::Key_O)}, {"AddFile1", "AddFile2"}},
+        {"keyAddFolder",
+         "b_AddFolder",
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+         {"AddFolder1", "AddFolder2"}},
+        {"keyRemove", "b_Remove", {QKeySequence(Qt::Key_Delete)}, {"Remove1", "Remove2"}},
+        {"keySelectAll", "", {QKeySequence(QKeySequence::SelectAll)}, {}},
+        {"keyConvert",
+         "b_Convert",
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+         {"Convert1"}},
+        {"keyStop", "b_Stop", {QKeySequence(Qt::Key_Escape)}, {"Stop1"}},
+        {"keyTags", "b_id3", {QKeySequence(Qt::CTRL | Qt::Key_T)}, {"ID31"}},
+        {"keySettings",
+         "Settings",
+         {QKeySequence(Qt::CTRL | Qt::Key_Comma), QKeySequence(Qt::ALT | Qt::Key_S)},
+         {}},
+        {"keyHelp", "Helpp", {QKeySequence(Qt::Key_F1)}, {"Help3"}},
+        {"keyQuit", "", {QKeySequence(Qt::CTRL | Qt::Key_Q)}, {"Quit2"}},
+        {"keyFileMenu", "file", {QKeySequence(Qt::ALT | Qt::Key_F)}, {}},
+        {"keyActionMenu", "Action", {QKeySequence(Qt::ALT | Qt::Key_A)}, {}},
+        {"keyHelpMenu", "Help", {QKeySequence(Qt::ALT | Qt::Key_H)}, {}},
+    };
+    return table;
 }
 
 }  // namespace
@@ -85,6 +123,8 @@ void Tfm_main::buildMenus() {
             plain(&Tfm_main::RemoveSelected));
     connect(addItem(p_file, "Clear2", "Clear"), &QAction::triggered, this,
             plain(&Tfm_main::ClearList));
+    p_file->addSeparator();
+    connect(addItem(p_file, "Quit2", "Quit"), &QAction::triggered, this, &QWidget::close);
 
     p_help = new QMenu(this);
     p_help->setObjectName("p_help");
@@ -97,6 +137,56 @@ void Tfm_main::buildMenus() {
     connect(addItem(p_help, "About2", "About"), &QAction::triggered, this,
             plain(&Tfm_main::ShowAbout));
     setHomePage(homePageUrl());
+}
+
+void Tfm_main::buildKeys() {
+    for (const KeyCommand& key : keyCommands()) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(key.action));
+        action->setShortcuts(key.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        const QString command = QString::fromLatin1(key.command);
+        const QString name = action->objectName();
+        connect(action, &QAction::triggered, this, [this, command, name] {
+            if (!command.isEmpty()) {
+                dispatch(command);
+            } else if (name == QLatin1String("keySelectAll")) {
+                lv->selectAll();
+            } else if (name == QLatin1String("keyQuit")) {
+                close();
+            }
+        });
+        for (const char* item : key.menuItems) {
+            for (QMenu* menu : {p_action, p_file, p_help}) {
+                if (auto* shown = menu->findChild<QAction*>(QLatin1String(item))) {
+                    // Shown, never matched: a popup menu's items take no keys.
+                    shown->setShortcuts(key.keys);
+                    shown->setShortcutContext(Qt::WidgetShortcut);
+                    shown->setShortcutVisibleInContextMenu(true);
+                }
+            }
+        }
+    }
+}
+
+void Tfm_main::showKeysInTooltips() {
+    for (const KeyCommand& key : keyCommands()) {
+        const QString command = QString::fromLatin1(key.command);
+        if (command.isEmpty()) {
+            continue;
+        }
+        const QString keys = key.keys.first().toString(QKeySequence::NativeText);
+        for (QAbstractButton* button : findChildren<QAbstractButton*>(command)) {
+            QString tip = button->toolTip();
+            if (tip.isEmpty()) {
+                tip = button->accessibleName();
+            }
+            if (!tip.isEmpty() && !tip.endsWith(')')) {
+                button->setToolTip(QStringLiteral("%1 (%2)").arg(tip, keys));
+            }
+        }
+    }
 }
 
 void Tfm_main::setHomePage(const QString& address) {
@@ -122,6 +212,7 @@ void Tfm_main::dispatch(const QString& name) {
     };
     const Command table[] = {
         {"b_Add", true, [this] { AddFiles(); }},
+        {"b_AddFolder", true, [this] { AddFolder(); }},
         {"b_Remove", true, [this] { RemoveSelected(); }},
         {"b_Clear", true, [this] { ClearList(); }},
         {"b_Convert", false, [this] { ConvertAll(); }},
@@ -234,6 +325,10 @@ void Tfm_main::addPaths(const QStringList& paths) {
         for (const QString& path : paths) {
             if (QFileInfo(path).isDir()) {
                 session_->jobs().addFolder(path.toStdString());
+            } else if (!offeredByOpenDialog(path)) {
+                // What Add files would not offer is named, not listed as a
+                // row that cannot be converted.
+                inform(QFileInfo(path).fileName().toStdString() + " this File is not supported.");
             } else {
                 session_->jobs().addFiles({path.toStdString()});
             }
@@ -431,7 +526,9 @@ void Tfm_main::ShowSettings() {
 
 void Tfm_main::ShowTagEditor() {
     if (auto* tags = qobject_cast<Tfm_id3*>(fm_id3_)) {
-        tags->showEditor();
+        // On the row the user has chosen in the list.
+        const QList<int> selected = lv->selectedRowNumbers();
+        tags->showEditor(selected.isEmpty() ? 0 : selected.first());
     } else if (auto* editor = qobject_cast<QDialog*>(fm_id3_)) {
         editor->exec();
     }

@@ -74,6 +74,7 @@ Tfm_main::Tfm_main(std::unique_ptr<SettingsStore> settings, UserDialogs& dialogs
     connect(Skin1, &TSkin::OnClick, this, &Tfm_main::Skin1Click);
     buildControls();
     buildMenus();
+    buildKeys();
 
     handOverRetry_ = new QTimer(this);
     handOverRetry_->setObjectName("handOverRetry");
@@ -153,6 +154,7 @@ void Tfm_main::FormShow() {
     }
     started_ = true;
     applySkin();
+    showKeysInTooltips();
     keepOnScreen();
     try {
         session_->startUp();
@@ -204,13 +206,23 @@ void Tfm_main::buildPlainFace(const QString& reason) {
     struct Entry {
         const char* name;
         const char* caption;
+        const char* tooltip;
     };
     // The menu buttons first, as in the skin, then the commands.
-    const Entry menus[] = {
-        {"file", "File"}, {"Action", "Action"}, {"Settings", "Settings"}, {"Help", "Help"}};
-    const Entry commands[] = {{"b_Add", "Add"},    {"b_Remove", "Remove"},   {"b_Clear", "Clear"},
-                              {"b_id3", "Tags"},   {"b_Convert", "Convert"}, {"b_Stop", "Stop"},
-                              {"b_dir", "Folder"}, {"b_Open", "Open"},       {"Helpp", "?"}};
+    const Entry menus[] = {{"file", "File", "File menu"},
+                           {"Action", "Action", "Action menu"},
+                           {"Settings", "Settings", "Settings"},
+                           {"Help", "Help", "Help menu"}};
+    const Entry commands[] = {{"b_Add", "Add", "Add files"},
+                              {"b_AddFolder", "Folder+", "Add a folder's files"},
+                              {"b_Remove", "Remove", "Remove selected"},
+                              {"b_Clear", "Clear", "Clear the list"},
+                              {"b_id3", "Tags", "Edit tags"},
+                              {"b_Convert", "Convert", "Convert all files"},
+                              {"b_Stop", "Stop", "Stop converting"},
+                              {"b_dir", "Folder", "Choose the output folder"},
+                              {"b_Open", "Open", "Open the output folder"},
+                              {"Helpp", "?", "Help"}};
     auto* bar = new QWidget(this);
     bar->setObjectName("plainButtons");
     auto* rows = new QVBoxLayout(bar);
@@ -223,8 +235,9 @@ void Tfm_main::buildPlainFace(const QString& reason) {
         for (const Entry& entry : group) {
             auto* button = new QPushButton(QString::fromLatin1(entry.caption), bar);
             button->setObjectName(QString::fromLatin1(entry.name));
-            button->setAccessibleName(QString::fromLatin1(entry.caption));
-            // Narrow enough that nine fit the window's width.
+            button->setAccessibleName(QString::fromLatin1(entry.tooltip));
+            button->setToolTip(QString::fromLatin1(entry.tooltip));
+            // Narrow enough that ten fit the window's width.
             button->setMinimumWidth(0);
             button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             const QString name = QString::fromLatin1(entry.name);

@@ -118,6 +118,10 @@ protected:
 
 private:
     void buildMenus();
+    // The keyboard: one window-wide action per key, shown beside the menu
+    // items and in the buttons' tooltips.
+    void buildKeys();
+    void showKeysInTooltips();
     void buildControls();
     void applySkin();
     void buildPlainFace(const QString& reason);

@@ -335,8 +335,9 @@ TEST_F(MainWindow, WithoutItsSkinTheWindowOpensWithPlainButtons) {
         << dialogs.errors.first().toStdString();
     EXPECT_TRUE(main->plainFace());
     EXPECT_TRUE(main->isVisible());
-    for (const char* name : {"file", "Action", "Settings", "Help", "b_Add", "b_Remove", "b_Clear",
-                             "b_id3", "b_Convert", "b_Stop", "b_dir", "b_Open", "Helpp"}) {
+    for (const char* name :
+         {"file", "Action", "Settings", "Help", "b_Add", "b_AddFolder", "b_Remove", "b_Clear",
+          "b_id3", "b_Convert", "b_Stop", "b_dir", "b_Open", "Helpp"}) {
         auto* button = main->findChild<QPushButton*>(name);
         ASSERT_NE(button, nullptr) << name;
         EXPECT_TRUE(button->isVisible()) << name;
