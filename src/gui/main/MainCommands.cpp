@@ -289,14 +289,34 @@ void Tfm_main::runAdd(const std::function<void()>& add) {
 }
 
 void Tfm_main::AddFiles() {
-    const QString folder =
-        lastAddFolder_.isEmpty() ? QString::fromStdString(musicFolder().string()) : lastAddFolder_;
+    if (lastAddFolder_.isEmpty()) {
+        try {
+            lastAddFolder_ =
+                QString::fromStdString(session_->settings().read(keys::kAddFilesFolder));
+        } catch (const std::exception& e) {
+            showError(QString::fromUtf8(e.what()));
+        }
+    }
+    // A folder that has gone since opens as the nearest one still there: a
+    // dialog given a missing folder would type its name in as a file name.
+    QString folder = lastAddFolder_.isEmpty() ? QDir::homePath() : lastAddFolder_;
+    while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder) {
+        folder = QFileInfo(folder).absolutePath();
+    }
+    if (!QFileInfo(folder).isDir()) {
+        folder = QDir::homePath();
+    }
     const QStringList files =
         dialogs_.openFiles(this, QStringLiteral("Add File"), openDialogFilters(), folder);
     if (files.isEmpty()) {
         return;
     }
     lastAddFolder_ = QFileInfo(files.first()).absolutePath();
+    try {
+        session_->settings().write(keys::kAddFilesFolder, lastAddFolder_.toStdString());
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
     runAdd([&] {
         std::vector<std::string> paths;
         for (const QString& file : files) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "TestSupport.h"
@@ -60,6 +61,30 @@ TEST(UserDialogs, OpenFilesOffersManyExistingFilesUnderTheFirstFilter) {
         } else {
             EXPECT_TRUE(chosen.isEmpty());
         }
+    }
+}
+
+// Whatever folder it is given, the dialog opens with no file name typed in.
+TEST(UserDialogs, OpenFilesTypesNoFileName) {
+    test::TempDir dir;
+    QtUserDialogs dialogs;
+    QWidget owner;
+    owner.show();
+    for (const std::string& name : {std::string(), std::string("gone")}) {
+        SCOPED_TRACE(name);
+        const QString folder = QString::fromStdString((dir / name).string());
+        QString typed = "no dialog";
+        QTimer::singleShot(0, &owner, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                return;
+            }
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            typed = name ? name->text() : QString("no name box");
+            dialog->reject();
+        });
+        dialogs.openFiles(&owner, "Add File", {"All Files (*)"}, folder);
+        EXPECT_EQ(typed, "");
     }
 }
 

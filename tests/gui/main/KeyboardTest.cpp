@@ -237,6 +237,30 @@ TEST_F(Keyboard, PathsGivenFromOutsidePassTheAddFilesFilter) {
     EXPECT_EQ(main->session().jobs().count(), 2);
 }
 
+// Add files opens in the folder files came from last, also after a restart;
+// a folder that has gone since gives way to the nearest one still there.
+TEST_F(Keyboard, AddFilesOpensWhereFilesCameFromLast) {
+    fs::create_directories(settingsFile().parent_path());
+    varnel::test::writeFile(settingsFile(),
+                            "[Main]\nAddFilesFolder=" + (home / "src/gone/deeper").string() + "\n");
+    open();
+    main->AddFiles();
+    EXPECT_EQ(dialogs.folderShown, path("src"));
+
+    fs::create_directories(home / "other");
+    varnel::test::writeToneWav(home / "other" / "x.wav", 44100, 2, 0.5);
+    addFiles({path("other/x.wav")});
+    main->AddFiles();
+    EXPECT_EQ(dialogs.folderShown, path("other"));
+    main->close();
+
+    Tfm_main again(std::make_unique<FileSettingsStore>(), dialogs);
+    again.show();
+    again.AddFiles();
+    EXPECT_EQ(dialogs.folderShown, path("other"));
+    again.close();
+}
+
 // The tag editor opens on the row chosen in the list.
 TEST_F(Keyboard, TagEditorOpensOnTheSelectedRow) {
     std::unique_ptr<Tfm_id3> tags;

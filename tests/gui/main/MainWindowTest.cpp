@@ -199,7 +199,8 @@ TEST_F(MainWindow, AddFilesAndFoldersThroughTheDialogs) {
     EXPECT_EQ(caption, "Add File Directory");
     EXPECT_EQ(main->session().jobs().count(), 4);
     EXPECT_EQ(main->outputFolder(), path("Music")) << "adding mode stores no output folder";
-    EXPECT_FALSE(fs::exists(settingsFile()));
+    // Add files remembers its folder; no output folder is written.
+    EXPECT_EQ(varnel::test::readFile(settingsFile()).find("\nPath="), std::string::npos);
 }
 
 TEST_F(MainWindow, ClearAsksAndOnlyYesClears) {
