@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
+#include <filesystem>
 #include <utility>
 
 #include "base/Error.h"
@@ -407,6 +408,11 @@ void Tfm_main::ConvertAll() {
     converter.setFormatSource([this] { return scmb->currentIndex(); });
     const bool starting = !converter.running() && session_->jobs().count() > 0;
     if (starting) {
+        // A folder typed but not yet taken (no Enter, the focus still in the
+        // box) is not the one the batch writes into: the box shows that one.
+        if (ed_dir->text() != outputFolder()) {
+            ed_dir->setText(outputFolder());
+        }
         // The stored count is taken at each start, so a change in the settings
         // applies from the next batch on.
         const int jobs = session_->storedJobs();
@@ -469,6 +475,43 @@ void Tfm_main::outputFolderChosen(const QString& folder) {
     }
     ed_dir->setText(folder);
     session_->converter().setOutputFolder(folder.toStdString());
+}
+
+void Tfm_main::takeTypedFolder() {
+    const QString current = outputFolder();
+    const QString typed = ed_dir->text().trimmed();
+    if (takingTypedFolder_ || typed == current) {
+        return;
+    }
+    // The box's own text comes back while a box about it is open.
+    takingTypedFolder_ = true;
+    const auto refuse = [&](const QString& text) {
+        ed_dir->setText(current);
+        dialogs_.error(this, text);
+    };
+    std::error_code ec;
+    const std::filesystem::path folder(typed.toStdString());
+    if (typed.isEmpty()) {
+        ed_dir->setText(current);
+    } else if (batchRunning()) {
+        ed_dir->setText(current);
+        dialogs_.information(this, kStopFirst);
+    } else if (!folder.is_absolute()) {
+        refuse(QStringLiteral("Cannot use %1 as the output folder: give the whole path of a "
+                              "folder, starting with /")
+                   .arg(typed));
+    } else if (std::filesystem::create_directories(folder, ec); ec) {
+        refuse(QStringLiteral("Cannot use %1 as the output folder: %2")
+                   .arg(typed, QString::fromStdString(ec.message())));
+    } else if (!QFileInfo(typed).isDir()) {
+        refuse(QStringLiteral("Cannot use %1 as the output folder: it is not a folder").arg(typed));
+    } else if (!QFileInfo(typed).isWritable()) {
+        refuse(QStringLiteral("Cannot use %1 as the output folder: no permission to write there")
+                   .arg(typed));
+    } else {
+        outputFolderChosen(QDir::cleanPath(typed));
+    }
+    takingTypedFolder_ = false;
 }
 
 void Tfm_main::ChooseOutputFolder() {

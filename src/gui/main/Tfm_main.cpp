@@ -111,6 +111,7 @@ void Tfm_main::buildControls() {
     scmb->setCurrentIndex(0);
     ed_dir = new FolderEdit(this);
     ed_dir->setObjectName("ed_dir");
+    connect(ed_dir, &QLineEdit::editingFinished, this, &Tfm_main::takeTypedFolder);
     styleMainControls(scmb, ed_dir);
 
     lb_progress = new QLabel(this);

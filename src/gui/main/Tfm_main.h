@@ -136,6 +136,10 @@ private:
     // A batch is under way, also while its rows end after a Stop.
     bool batchRunning() const;
     void outputFolderChosen(const QString& folder);
+    // The folder typed into the output folder box, on Enter or when the box
+    // loses the focus: made if missing and used, or refused and the box shows
+    // the folder in use again.
+    void takeTypedFolder();
     // Runs an add, showing one box for all the files it could not take.
     void runAdd(const std::function<void()>& add);
     // Adds the handed-over files once no modal dialog and no batch is in the way.
@@ -186,6 +190,7 @@ private:
     // asked for meanwhile: it starts once every file is listed.
     int adding_ = 0;
     bool convertAfterAdd_ = false;
+    bool takingTypedFolder_ = false;
 };
 
 }  // namespace varnel::gui

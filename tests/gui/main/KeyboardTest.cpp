@@ -261,6 +261,67 @@ TEST_F(Keyboard, AddFilesOpensWhereFilesCameFromLast) {
     again.close();
 }
 
+// A folder typed into the output folder box is taken on Enter or when the
+// box loses the focus, made when missing; one that cannot be used is refused
+// by a box naming it, and the box shows the folder in use again.
+TEST_F(Keyboard, TheOutputFolderBoxTakesATypedFolder) {
+    open();
+    activate();
+    varnel::test::writeFile(home / "afile", "a file, not a folder\n");
+    struct Case {
+        std::string typed;
+        bool enter;  // else the focus moves on
+        bool taken;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {(home / "made/deeper").string(), true, true, ""},
+        {(home / "other").string(), false, true, ""},
+        {(home / "afile").string(), true, false, "Not a directory"},
+        {(home / "afile/below").string(), false, false, "Not a directory"},
+        {"relative/folder", true, false, "whole path"},
+    };
+    QString inUse = main->outputFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs.errors.clear();
+        main->ed_dir->setFocus();
+        main->ed_dir->selectAll();
+        QTest::keyClicks(main->ed_dir, QString::fromStdString(c.typed));
+        if (c.enter) {
+            QTest::keyClick(main->ed_dir, Qt::Key_Return);
+        } else {
+            main->lv->setFocus();
+        }
+        if (c.taken) {
+            inUse = QString::fromStdString(c.typed);
+            EXPECT_TRUE(fs::is_directory(c.typed));
+            EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+            EXPECT_NE(varnel::test::readFile(settingsFile()).find("Path=" + c.typed),
+                      std::string::npos);
+        } else {
+            ASSERT_EQ(dialogs.errors.size(), 1);
+            EXPECT_TRUE(dialogs.errors.first().contains(QString::fromStdString(c.typed)));
+            EXPECT_TRUE(dialogs.errors.first().contains(c.cause))
+                << dialogs.errors.first().toStdString();
+        }
+        EXPECT_EQ(main->outputFolder(), inUse);
+        EXPECT_EQ(main->ed_dir->text(), inUse);
+    }
+
+    // Typed but not taken when a batch starts: the box shows the folder the
+    // batch writes into.
+    addFiles({tone("a.wav", 0.3)});
+    main->ed_dir->setFocus();
+    main->ed_dir->selectAll();
+    QTest::keyClicks(main->ed_dir, path("untaken"));
+    press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(main->session().jobs().row(0).status, "Finish");
+    EXPECT_TRUE(fs::exists(inUse.toStdString() + "/a.mp3"));
+    EXPECT_EQ(main->ed_dir->text(), inUse);
+    EXPECT_FALSE(fs::exists(home / "untaken"));
+}
+
 // The tag editor opens on the row chosen in the list.
 TEST_F(Keyboard, TagEditorOpensOnTheSelectedRow) {
     std::unique_ptr<Tfm_id3> tags;
