@@ -240,7 +240,7 @@ void Tfm_main::dispatch(const QString& name) {
 void Tfm_main::enableMenuItems(QMenu* menu) {
     const bool rows = session_->jobs().count() > 0;
     const bool selected = lv != nullptr && !lv->selectedRowNumbers().isEmpty();
-    const bool stoppable = session_->converter().converting() || convertAfterAdd_;
+    const bool stoppable = session_->converter().converting() || convertAfterAdd_ || adding_ > 0;
     const std::pair<const char*, bool> states[] = {{"Remove1", selected}, {"Remove2", selected},
                                                    {"Clear1", rows},      {"Clear2", rows},
                                                    {"Convert1", rows},    {"Stop1", stoppable}};
@@ -267,6 +267,9 @@ void Tfm_main::runAdd(const std::function<void()>& add) {
     QStringList unsupported;
     QStringList* outer = collected_;
     collected_ = &unsupported;
+    if (adding_ == 0) {
+        cancelAdd_ = false;
+    }
     ++adding_;
     try {
         add();
@@ -276,6 +279,12 @@ void Tfm_main::runAdd(const std::function<void()>& add) {
     }
     collected_ = outer;
     --adding_;
+    if (adding_ == 0) {
+        cancelAdd_ = false;
+        if (!converting() && !convertAfterAdd_) {
+            lb_progress->clear();
+        }
+    }
     if (unsupported.size() == 1) {
         dialogs_.information(this, unsupported.first());
     } else if (unsupported.size() > 1) {
@@ -343,16 +352,28 @@ void Tfm_main::addPaths(const QStringList& paths) {
         return;
     }
     runAdd([&] {
+        // Files in a row go in as one add, so that its progress counts them all.
+        std::vector<std::string> files;
+        const auto addFiles = [&] { session_->jobs().addFiles(std::exchange(files, {})); };
         for (const QString& path : paths) {
+            if (cancelAdd_) {
+                return;
+            }
             if (QFileInfo(path).isDir()) {
-                session_->jobs().addFolder(path.toStdString());
+                addFiles();
+                if (!cancelAdd_) {
+                    session_->jobs().addFolder(path.toStdString());
+                }
             } else if (!offeredByOpenDialog(path)) {
                 // What Add files would not offer is named, not listed as a
                 // row that cannot be converted.
                 inform(QFileInfo(path).fileName().toStdString() + " this File is not supported.");
             } else {
-                session_->jobs().addFiles({path.toStdString()});
+                files.push_back(path.toStdString());
             }
+        }
+        if (!cancelAdd_) {
+            addFiles();
         }
     });
 }
@@ -454,6 +475,9 @@ bool Tfm_main::batchRunning() const {
 }
 
 void Tfm_main::StopConverting() {
+    if (adding_ > 0) {
+        cancelAdd_ = true;
+    }
     if (std::exchange(convertAfterAdd_, false)) {
         lb_progress->clear();
     }

@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -68,6 +69,9 @@ Tfm_main::Tfm_main(std::unique_ptr<SettingsStore> settings, UserDialogs& dialogs
     openExternal = [](const QString& target) {
         return QProcess::startDetached(QStringLiteral("xdg-open"), {target});
     };
+
+    session_->jobs().setAddProgress(
+        [this](int done, int total) { return showAddProgress(done, total); });
 
     Skin1 = new TSkin(this);
     Skin1->setObjectName("Skin1");
@@ -349,6 +353,26 @@ void Tfm_main::batchRowChanged(int row, const QString& status) {
                               BatchProgress::Clock::now());
         updateProgressText();
     }
+}
+
+QString Tfm_main::addingText(int file, int total) {
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return QStringLiteral("Adding %1 of %2").arg(locale.toString(file), locale.toString(total));
+}
+
+bool Tfm_main::showAddProgress(int done, int total) {
+    if (cancelAdd_) {
+        return false;
+    }
+    if (total > 1 && !converting()) {
+        QString text = addingText(done + 1, total);
+        if (convertAfterAdd_) {
+            text += QStringLiteral(": converting starts when all are listed");
+        }
+        lb_progress->setText(text);
+    }
+    return true;
 }
 
 void Tfm_main::updateProgressText() {

@@ -85,6 +85,9 @@ public:
     // Files and folders from the command line, another copy or a drop: added
     // as Add files and Add folder would, refused during a batch.
     void addPaths(const QStringList& paths);
+    // The status line of an add under way: "Adding 1,234 of 2,000".
+    static QString addingText(int file, int total);
+
     // Brings the window to the front.
     void bringToFront();
     // Another copy of the program was started with these paths: the window
@@ -191,6 +194,9 @@ private:
     int adding_ = 0;
     bool convertAfterAdd_ = false;
     bool takingTypedFolder_ = false;
+    // Esc or Stop during an add: the add ends before its next file.
+    bool cancelAdd_ = false;
+    bool showAddProgress(int done, int total);
 };
 
 }  // namespace varnel::gui

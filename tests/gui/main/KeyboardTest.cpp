@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
@@ -320,6 +321,45 @@ TEST_F(Keyboard, TheOutputFolderBoxTakesATypedFolder) {
     EXPECT_TRUE(fs::exists(inUse.toStdString() + "/a.mp3"));
     EXPECT_EQ(main->ed_dir->text(), inUse);
     EXPECT_FALSE(fs::exists(home / "untaken"));
+}
+
+// An add of many files tells how far it is and ends at Esc, keeping the rows
+// it has added.
+TEST_F(Keyboard, AddingManyFilesShowsItsProgressAndEscEndsIt) {
+    EXPECT_EQ(Tfm_main::addingText(1234, 2000), "Adding 1,234 of 2,000");
+    open();
+    activate();
+    QStringList files;
+    for (int i = 0; i < 30; ++i) {
+        files << tone("t" + std::to_string(i) + ".wav", 0.1);
+    }
+    QStringList shown;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        const QString text = main->lb_progress->text();
+        if (!text.isEmpty() && (shown.isEmpty() || shown.last() != text)) {
+            shown << text;
+        }
+        if (text == "Adding 5 of 30") {
+            watcher.stop();
+            press(Qt::Key_Escape);
+        }
+    });
+    watcher.start(0);
+    addFiles(files);
+    watcher.stop();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.first().startsWith("Adding ")) << shown.first().toStdString();
+    EXPECT_TRUE(shown.endsWith("Adding 5 of 30")) << shown.join('|').toStdString();
+    const int rows = main->session().jobs().count();
+    EXPECT_GE(rows, 4);
+    EXPECT_LE(rows, 5);
+    EXPECT_EQ(main->lb_progress->text(), "");
+    EXPECT_TRUE(dialogs.informations.isEmpty() && dialogs.errors.isEmpty());
+
+    // The next add is not cancelled by the last one's Esc.
+    addFiles(files.mid(0, 3));
+    EXPECT_EQ(main->session().jobs().count(), rows + 3);
 }
 
 // The tag editor opens on the row chosen in the list.
