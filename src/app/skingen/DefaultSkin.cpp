@@ -133,6 +133,11 @@ void iconFolder(QPainter& p) {
     path.closeSubpath();
     p.drawPath(path);
 }
+void iconAddFolder(QPainter& p) {
+    iconFolder(p);
+    p.drawLine(QPointF(10, 8.75), QPointF(10, 13.75));
+    p.drawLine(QPointF(7.5, 11.25), QPointF(12.5, 11.25));
+}
 void iconOpen(QPainter& p) {
     p.drawPolyline(QPolygonF({{9, 4}, {4, 4}, {4, 16}, {16, 16}, {16, 11}}));
     p.drawLine(QPointF(9.5, 10.5), QPointF(16, 4));
@@ -173,11 +178,13 @@ const std::vector<Button>& buttons() {
         {"Help", 232, 34, 58, 30, "Help menu", Button::Menu, "Help", nullptr},
         {"minimize", 458, 5, 26, 22, "Minimize", Button::Minimize, nullptr, iconMinimize},
         {"close", 488, 5, 26, 22, "Close", Button::Close, nullptr, iconClose},
-        {"b_Add", 470, 100, 36, 36, "Add files", Button::Tool, nullptr, iconAdd},
-        {"b_Remove", 470, 138, 36, 36, "Remove selected", Button::Tool, nullptr, iconRemove},
-        {"b_Clear", 470, 176, 36, 36, "Clear the list", Button::Tool, nullptr, iconClear},
-        {"b_id3", 470, 222, 36, 36, "Edit tags", Button::Tool, nullptr, iconTag},
-        {"Helpp", 470, 265, 36, 36, "Help", Button::Tool, nullptr, iconHelp},
+        {"b_Add", 472, 97, 32, 32, "Add files", Button::Tool, nullptr, iconAdd},
+        {"b_AddFolder", 472, 131, 32, 32, "Add a folder's files", Button::Tool, nullptr,
+         iconAddFolder},
+        {"b_Remove", 472, 165, 32, 32, "Remove selected", Button::Tool, nullptr, iconRemove},
+        {"b_Clear", 472, 199, 32, 32, "Clear the list", Button::Tool, nullptr, iconClear},
+        {"b_id3", 472, 240, 32, 32, "Edit tags", Button::Tool, nullptr, iconTag},
+        {"Helpp", 472, 272, 32, 32, "Help", Button::Tool, nullptr, iconHelp},
         {"b_dir", 454, 314, 24, 24, "Choose the output folder", Button::Field, nullptr, iconFolder},
         {"b_Open", 482, 314, 24, 24, "Open the output folder", Button::Field, nullptr, iconOpen},
         {"b_Stop", 296, 376, 92, 32, "Stop converting", Button::Secondary, "Stop", iconStop},
@@ -286,9 +293,9 @@ QImage drawToolPanel(int scale) {
     p.setBrush(kPanel);
     p.drawRoundedRect(QRectF(0, 0, panel.width(), panel.height()), 8, 8);
     p.setPen(QPen(QColor("#cfd7e2"), 1));
-    for (const qreal y : {217.5, 261.5}) {
-        p.drawLine(QPointF(10, y - panel.top()), QPointF(34, y - panel.top()));
-    }
+    // Adding and removing above the line, the row's tags and help below it.
+    const qreal y = 235.5 - panel.top();
+    p.drawLine(QPointF(10, y), QPointF(34, y));
     return image;
 }
 
@@ -357,7 +364,7 @@ QImage drawButton(const Button& b, State state, int scale) {
                 p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 7, 7);
             }
             const QColor ink = disabled ? kInkMuted : (hover || pressed) ? kInkStrong : kInk;
-            drawIcon(p, b.icon, QRectF(8, 8 + sink, 20, 20), ink);
+            drawIcon(p, b.icon, QRectF((b.w - 20) / 2.0, (b.h - 20) / 2.0 + sink, 20, 20), ink);
             break;
         }
         case Button::Field: {

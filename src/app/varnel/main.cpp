@@ -85,6 +85,7 @@ int runVarnel(int argc, char** argv) {
     Tfm_about fm_about(&fm_main);
     Tfm_set fm_set(session.settings(), session.converter().fades(), dialogs, &fm_main);
     fm_id3.setDialogs(&dialogs);
+    fm_dir.setDialogs(&dialogs);
     fm_main.setTagEditor(&fm_id3);
     fm_main.setFolderChooser(&fm_dir);
     fm_main.setAboutBox(&fm_about);

@@ -70,8 +70,13 @@ std::string JobList::sizeOf(const std::string& path) const {
 }
 
 void JobList::addFiles(const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) {
+    const int total = static_cast<int>(paths.size());
+    for (int done = 0; done < total; ++done) {
+        const std::string& path = paths[static_cast<std::size_t>(done)];
         pump();
+        if (addProgress_ && !addProgress_(done, total)) {
+            return;
+        }
         if (isAudioExtension(lowerExtension(path))) {
             addByAudioProbe(path);
         } else {
@@ -94,13 +99,17 @@ void JobList::addFolder(const std::string& folder) {
     }
     // Listed by name, the way a file manager shows them.
     std::sort(entries.begin(), entries.end());
-    for (const fs::path& entry : entries) {
+    std::erase_if(entries,
+                  [](const fs::path& entry) { return !isFolderExtension(lowerExtension(entry)); });
+    const int total = static_cast<int>(entries.size());
+    for (int done = 0; done < total; ++done) {
+        const fs::path& entry = entries[static_cast<std::size_t>(done)];
         pump();
         pump();
-        const std::string ext = lowerExtension(entry);
-        if (!isFolderExtension(ext)) {
-            continue;
+        if (addProgress_ && !addProgress_(done, total)) {
+            return;
         }
+        const std::string ext = lowerExtension(entry);
         if (isAudioExtension(ext)) {
             addByAudioProbe(entry.string());
         } else {

@@ -86,6 +86,11 @@ public:
     void clear();
 
     void setListener(JobListListener* listener) { listener_ = listener; }
+    // Told before each file an add takes up: how many of how many are done.
+    // False ends the add there; the rows added so far stay.
+    void setAddProgress(std::function<bool(int done, int total)> progress) {
+        addProgress_ = std::move(progress);
+    }
 
 private:
     int append(const std::string& caption);
@@ -113,6 +118,7 @@ private:
     std::vector<JobRow> rows_;
     std::vector<AudioFileinfo> infos_;
     JobListListener* listener_ = nullptr;
+    std::function<bool(int, int)> addProgress_;
 };
 
 }  // namespace varnel

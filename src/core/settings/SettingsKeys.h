@@ -52,6 +52,9 @@ constexpr int lastIndex(const List& list) {
 inline constexpr int kFilterHzMax = 48000;
 
 inline constexpr StringKey kMainPath{"Main", "Path", &defaultOutputFolder};
+// Where Add files opens: the folder files were added from last. Written by
+// each add, so neither start-up nor the dialog has it among theirs.
+inline constexpr StringKey kAddFilesFolder{"Main", "AddFilesFolder", &defaultOutputFolder};
 
 inline constexpr BoolKey kFadeIn{"Fade", "In", false};
 inline constexpr BoolKey kFadeOut{"Fade", "Out", false};

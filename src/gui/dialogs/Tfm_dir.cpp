@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "dialogs/UserDialogs.h"
 #include "dialogs/WindowPlacement.h"
 #include "skin/WindowLook.h"
 
@@ -42,17 +44,44 @@ private:
     QIcon drive_;
 };
 
+// Folders are renamed in the tree (the one New Folder made); a name the file
+// system refuses is told, where the model would only keep the old one.
+class FolderModel : public QFileSystemModel {
+public:
+    using QFileSystemModel::QFileSystemModel;
+    std::function<void(const QString& folder, const QString& name)> refused;
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        const bool done = QFileSystemModel::setData(index, value, role);
+        if (!done && role == Qt::EditRole && refused) {
+            refused(filePath(index), value.toString());
+        }
+        return done;
+    }
+};
+
 }  // namespace
 
 Tfm_dir::Tfm_dir(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWindow) {
     setObjectName("fm_dir");
     skin::useDialogFrame(this);
     setModal(true);
-    resize(286, 282);
+    // Room for a few levels of folders with their names; the user may resize.
+    resize(420, 460);
+    setSizeGripEnabled(true);
 
-    model_ = new QFileSystemModel(this);
+    auto* model = new FolderModel(this);
+    model->refused = [this](const QString& folder, const QString& name) {
+        if (dialogs_ != nullptr) {
+            dialogs_->error(this, QStringLiteral("Cannot rename %1 to \"%2\": the name is taken "
+                                                 "or not allowed here")
+                                      .arg(folder, name));
+        }
+    };
+    model_ = model;
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    model_->setReadOnly(true);
+    // Writable for the one rename New Folder starts; the tree starts no other.
+    model_->setReadOnly(false);
     model_->setRootPath(QDir::rootPath());
     icons_ = std::make_unique<FolderIcons>(style());
     model_->setIconProvider(icons_.get());
@@ -75,6 +104,8 @@ Tfm_dir::Tfm_dir(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWin
     tree_->setIndentation(19);
     tree_->setRootIsDecorated(true);
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree_->setDragDropMode(QAbstractItemView::NoDragDrop);
     tree_->setMinimumSize(280, 248);
 
     newFolder_ = new QPushButton("New Folder", this);
@@ -108,6 +139,9 @@ Tfm_dir::Tfm_dir(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWin
 QString Tfm_dir::choose(Mode mode, const QString& caption) {
     mode_ = mode;
     setWindowTitle(caption);
+    if (width() < widthForCaption(caption)) {
+        resize(widthForCaption(caption), height());
+    }
     exec();
     return chosen_;
 }
@@ -128,6 +162,15 @@ void Tfm_dir::selectPath(const QString& path) {
     tree_->expand(index.parent());
     tree_->setCurrentIndex(index);
     tree_->scrollTo(index);
+}
+
+int Tfm_dir::widthForCaption(const QString& caption) const {
+    // The title bar's font is the window manager's; a bold one a little
+    // larger than ours, beside its icon and three buttons, is a safe guess.
+    QFont title = font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() > 0 ? title.pointSizeF() * 1.2 : 12);
+    return QFontMetrics(title).horizontalAdvance(caption) + 160;
 }
 
 QString Tfm_dir::newFolderPath(const QString& selected) {
@@ -183,14 +226,30 @@ void Tfm_dir::newFolderClicked() {
         return;
     }
     chosen_ = target;
-    // A folder that exists already or cannot be made is not reported.
-    QDir().mkdir(target);
     const QModelIndex current = tree_->currentIndex();
+    // Made through the model, which lists it at once with what it needs to be
+    // renamed. A folder that exists already or cannot be made is not reported.
+    QModelIndex made;
+    if (current.isValid() && model_->filePath(current) == QFileInfo(target).absolutePath()) {
+        made = model_->mkdir(current, QFileInfo(target).fileName());
+    }
+    if (!made.isValid()) {
+        QDir().mkdir(target);
+    }
     if (current.isValid()) {
         tree_->expand(current);
         if (model_->canFetchMore(current)) {
             model_->fetchMore(current);
         }
+    }
+    // The new folder is named at once: its name is open for typing. The
+    // selection stays on the folder it was made in.
+    if (!made.isValid()) {
+        made = model_->index(target);
+    }
+    if (made.isValid()) {
+        tree_->scrollTo(made);
+        tree_->edit(made);
     }
 }
 

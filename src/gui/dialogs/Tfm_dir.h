@@ -12,6 +12,8 @@ class QTreeView;
 
 namespace varnel::gui {
 
+class UserDialogs;
+
 // The folder chooser: a tree of the file system's folders, "New Folder", "Ok"
 // and "Cancel". Made once and shown again and again; the tree keeps its
 // expansion and selection between showings.
@@ -24,6 +26,9 @@ public:
     };
 
     explicit Tfm_dir(QWidget* mainWindow = nullptr);
+
+    // Where a new folder's name that cannot be taken is told.
+    void setDialogs(UserDialogs* dialogs) { dialogs_ = dialogs; }
 
     // Shows the chooser modally with that caption; the chosen folder, empty
     // when the user cancelled.
@@ -49,6 +54,8 @@ public:
 
     // The folder New Folder makes below `selected`: no second "/" after a root.
     static QString newFolderPath(const QString& selected);
+    // The width that shows a caption whole in the title bar.
+    int widthForCaption(const QString& caption) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -70,6 +77,7 @@ private:
     bool shownBefore_ = false;
     bool homeShown_ = false;
     std::unique_ptr<QAbstractFileIconProvider> icons_;
+    UserDialogs* dialogs_ = nullptr;
 };
 
 }  // namespace varnel::gui

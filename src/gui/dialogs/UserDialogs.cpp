@@ -25,7 +25,10 @@ bool QtUserDialogs::confirm(QWidget* parent, const QString& text) {
 
 QStringList QtUserDialogs::openFiles(QWidget* parent, const QString& caption,
                                      const QStringList& filters, const QString& folder) {
-    QFileDialog dialog(parent, caption, folder);
+    // Given as the directory, never with the constructor: a path the dialog
+    // cannot open as a folder would end up typed in as the file name.
+    QFileDialog dialog(parent, caption);
+    dialog.setDirectory(folder);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     // The descriptions carry their own pattern texts.
     dialog.setOption(QFileDialog::HideNameFilterDetails);

@@ -1,9 +1,11 @@
 // The command table of the main window and the commands themselves.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
+#include <filesystem>
 #include <utility>
 
 #include "base/Error.h"
@@ -33,6 +35,43 @@ QAction* addItem(QMenu* menu, const char* name, const char* caption) {
     QAction* action = menu->addAction(QString::fromLatin1(caption));
     action->setObjectName(QString::fromLatin1(name));
     return action;
+}
+
+// The keyboard. Each key is one action of the window; the menu items only
+// show it, as two live actions with one key would make Qt run neither.
+struct KeyCommand {
+    const char* action;
+    const char* command;  // a name of the command table; empty: the window's own
+    QList<QKeySequence> keys;
+    std::vector<const char*> menuItems;
+};
+
+const std::vector<KeyCommand>& keyCommands() {
+    static const std::vector<KeyCommand> table = {
+        {"keyAddFile", "b_Add", {QKeySequence(Qt::CTRL | Qt::Key_O)}, {"AddFile1", "AddFile2"}},
+        {"keyAddFolder",
+         "b_AddFolder",
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+         {"AddFolder1", "AddFolder2"}},
+        {"keyRemove", "b_Remove", {QKeySequence(Qt::Key_Delete)}, {"Remove1", "Remove2"}},
+        {"keySelectAll", "", {QKeySequence(QKeySequence::SelectAll)}, {}},
+        {"keyConvert",
+         "b_Convert",
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+         {"Convert1"}},
+        {"keyStop", "b_Stop", {QKeySequence(Qt::Key_Escape)}, {"Stop1"}},
+        {"keyTags", "b_id3", {QKeySequence(Qt::CTRL | Qt::Key_T)}, {"ID31"}},
+        {"keySettings",
+         "Settings",
+         {QKeySequence(Qt::CTRL | Qt::Key_Comma), QKeySequence(Qt::ALT | Qt::Key_S)},
+         {}},
+        {"keyHelp", "Helpp", {QKeySequence(Qt::Key_F1)}, {"Help3"}},
+        {"keyQuit", "", {QKeySequence(Qt::CTRL | Qt::Key_Q)}, {"Quit2"}},
+        {"keyFileMenu", "file", {QKeySequence(Qt::ALT | Qt::Key_F)}, {}},
+        {"keyActionMenu", "Action", {QKeySequence(Qt::ALT | Qt::Key_A)}, {}},
+        {"keyHelpMenu", "Help", {QKeySequence(Qt::ALT | Qt::Key_H)}, {}},
+    };
+    return table;
 }
 
 }  // namespace
@@ -85,6 +124,8 @@ void Tfm_main::buildMenus() {
             plain(&Tfm_main::RemoveSelected));
     connect(addItem(p_file, "Clear2", "Clear"), &QAction::triggered, this,
             plain(&Tfm_main::ClearList));
+    p_file->addSeparator();
+    connect(addItem(p_file, "Quit2", "Quit"), &QAction::triggered, this, &QWidget::close);
 
     p_help = new QMenu(this);
     p_help->setObjectName("p_help");
@@ -97,6 +138,56 @@ void Tfm_main::buildMenus() {
     connect(addItem(p_help, "About2", "About"), &QAction::triggered, this,
             plain(&Tfm_main::ShowAbout));
     setHomePage(homePageUrl());
+}
+
+void Tfm_main::buildKeys() {
+    for (const KeyCommand& key : keyCommands()) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(key.action));
+        action->setShortcuts(key.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        const QString command = QString::fromLatin1(key.command);
+        const QString name = action->objectName();
+        connect(action, &QAction::triggered, this, [this, command, name] {
+            if (!command.isEmpty()) {
+                dispatch(command);
+            } else if (name == QLatin1String("keySelectAll")) {
+                lv->selectAll();
+            } else if (name == QLatin1String("keyQuit")) {
+                close();
+            }
+        });
+        for (const char* item : key.menuItems) {
+            for (QMenu* menu : {p_action, p_file, p_help}) {
+                if (auto* shown = menu->findChild<QAction*>(QLatin1String(item))) {
+                    // Shown, never matched: a popup menu's items take no keys.
+                    shown->setShortcuts(key.keys);
+                    shown->setShortcutContext(Qt::WidgetShortcut);
+                    shown->setShortcutVisibleInContextMenu(true);
+                }
+            }
+        }
+    }
+}
+
+void Tfm_main::showKeysInTooltips() {
+    for (const KeyCommand& key : keyCommands()) {
+        const QString command = QString::fromLatin1(key.command);
+        if (command.isEmpty()) {
+            continue;
+        }
+        const QString keys = key.keys.first().toString(QKeySequence::NativeText);
+        for (QAbstractButton* button : findChildren<QAbstractButton*>(command)) {
+            QString tip = button->toolTip();
+            if (tip.isEmpty()) {
+                tip = button->accessibleName();
+            }
+            if (!tip.isEmpty() && !tip.endsWith(')')) {
+                button->setToolTip(QStringLiteral("%1 (%2)").arg(tip, keys));
+            }
+        }
+    }
 }
 
 void Tfm_main::setHomePage(const QString& address) {
@@ -122,6 +213,7 @@ void Tfm_main::dispatch(const QString& name) {
     };
     const Command table[] = {
         {"b_Add", true, [this] { AddFiles(); }},
+        {"b_AddFolder", true, [this] { AddFolder(); }},
         {"b_Remove", true, [this] { RemoveSelected(); }},
         {"b_Clear", true, [this] { ClearList(); }},
         {"b_Convert", false, [this] { ConvertAll(); }},
@@ -148,7 +240,7 @@ void Tfm_main::dispatch(const QString& name) {
 void Tfm_main::enableMenuItems(QMenu* menu) {
     const bool rows = session_->jobs().count() > 0;
     const bool selected = lv != nullptr && !lv->selectedRowNumbers().isEmpty();
-    const bool stoppable = session_->converter().converting() || convertAfterAdd_;
+    const bool stoppable = session_->converter().converting() || convertAfterAdd_ || adding_ > 0;
     const std::pair<const char*, bool> states[] = {{"Remove1", selected}, {"Remove2", selected},
                                                    {"Clear1", rows},      {"Clear2", rows},
                                                    {"Convert1", rows},    {"Stop1", stoppable}};
@@ -175,6 +267,9 @@ void Tfm_main::runAdd(const std::function<void()>& add) {
     QStringList unsupported;
     QStringList* outer = collected_;
     collected_ = &unsupported;
+    if (adding_ == 0) {
+        cancelAdd_ = false;
+    }
     ++adding_;
     try {
         add();
@@ -184,6 +279,12 @@ void Tfm_main::runAdd(const std::function<void()>& add) {
     }
     collected_ = outer;
     --adding_;
+    if (adding_ == 0) {
+        cancelAdd_ = false;
+        if (!converting() && !convertAfterAdd_) {
+            lb_progress->clear();
+        }
+    }
     if (unsupported.size() == 1) {
         dialogs_.information(this, unsupported.first());
     } else if (unsupported.size() > 1) {
@@ -198,14 +299,34 @@ void Tfm_main::runAdd(const std::function<void()>& add) {
 }
 
 void Tfm_main::AddFiles() {
-    const QString folder =
-        lastAddFolder_.isEmpty() ? QString::fromStdString(musicFolder().string()) : lastAddFolder_;
+    if (lastAddFolder_.isEmpty()) {
+        try {
+            lastAddFolder_ =
+                QString::fromStdString(session_->settings().read(keys::kAddFilesFolder));
+        } catch (const std::exception& e) {
+            showError(QString::fromUtf8(e.what()));
+        }
+    }
+    // A folder that has gone since opens as the nearest one still there: a
+    // dialog given a missing folder would type its name in as a file name.
+    QString folder = lastAddFolder_.isEmpty() ? QDir::homePath() : lastAddFolder_;
+    while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder) {
+        folder = QFileInfo(folder).absolutePath();
+    }
+    if (!QFileInfo(folder).isDir()) {
+        folder = QDir::homePath();
+    }
     const QStringList files =
         dialogs_.openFiles(this, QStringLiteral("Add File"), openDialogFilters(), folder);
     if (files.isEmpty()) {
         return;
     }
     lastAddFolder_ = QFileInfo(files.first()).absolutePath();
+    try {
+        session_->settings().write(keys::kAddFilesFolder, lastAddFolder_.toStdString());
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
     runAdd([&] {
         std::vector<std::string> paths;
         for (const QString& file : files) {
@@ -231,12 +352,28 @@ void Tfm_main::addPaths(const QStringList& paths) {
         return;
     }
     runAdd([&] {
+        // Files in a row go in as one add, so that its progress counts them all.
+        std::vector<std::string> files;
+        const auto addFiles = [&] { session_->jobs().addFiles(std::exchange(files, {})); };
         for (const QString& path : paths) {
-            if (QFileInfo(path).isDir()) {
-                session_->jobs().addFolder(path.toStdString());
-            } else {
-                session_->jobs().addFiles({path.toStdString()});
+            if (cancelAdd_) {
+                return;
             }
+            if (QFileInfo(path).isDir()) {
+                addFiles();
+                if (!cancelAdd_) {
+                    session_->jobs().addFolder(path.toStdString());
+                }
+            } else if (!offeredByOpenDialog(path)) {
+                // What Add files would not offer is named, not listed as a
+                // row that cannot be converted.
+                inform(QFileInfo(path).fileName().toStdString() + " this File is not supported.");
+            } else {
+                files.push_back(path.toStdString());
+            }
+        }
+        if (!cancelAdd_) {
+            addFiles();
         }
     });
 }
@@ -293,6 +430,11 @@ void Tfm_main::ConvertAll() {
     const bool starting = !converter.running() && session_->jobs().count() > 0;
     bool keepGoing = false;
     if (starting) {
+        // A folder typed but not yet taken (no Enter, the focus still in the
+        // box) is not the one the batch writes into: the box shows that one.
+        if (ed_dir->text() != outputFolder()) {
+            ed_dir->setText(outputFolder());
+        }
         if (!chooseRowsToConvert()) {
             return;
         }
@@ -347,6 +489,9 @@ bool Tfm_main::batchRunning() const {
 }
 
 void Tfm_main::StopConverting() {
+    if (adding_ > 0) {
+        cancelAdd_ = true;
+    }
     if (std::exchange(convertAfterAdd_, false)) {
         lb_progress->clear();
     }
@@ -368,6 +513,43 @@ void Tfm_main::outputFolderChosen(const QString& folder) {
     }
     ed_dir->setText(folder);
     session_->converter().setOutputFolder(folder.toStdString());
+}
+
+void Tfm_main::takeTypedFolder() {
+    const QString current = outputFolder();
+    const QString typed = ed_dir->text().trimmed();
+    if (takingTypedFolder_ || typed == current) {
+        return;
+    }
+    // The box's own text comes back while a box about it is open.
+    takingTypedFolder_ = true;
+    const auto refuse = [&](const QString& text) {
+        ed_dir->setText(current);
+        dialogs_.error(this, text);
+    };
+    std::error_code ec;
+    const std::filesystem::path folder(typed.toStdString());
+    if (typed.isEmpty()) {
+        ed_dir->setText(current);
+    } else if (batchRunning()) {
+        ed_dir->setText(current);
+        dialogs_.information(this, kStopFirst);
+    } else if (!folder.is_absolute()) {
+        refuse(QStringLiteral("Cannot use %1 as the output folder: give the whole path of a "
+                              "folder, starting with /")
+                   .arg(typed));
+    } else if (std::filesystem::create_directories(folder, ec); ec) {
+        refuse(QStringLiteral("Cannot use %1 as the output folder: %2")
+                   .arg(typed, QString::fromStdString(ec.message())));
+    } else if (!QFileInfo(typed).isDir()) {
+        refuse(QStringLiteral("Cannot use %1 as the output folder: it is not a folder").arg(typed));
+    } else if (!QFileInfo(typed).isWritable()) {
+        refuse(QStringLiteral("Cannot use %1 as the output folder: no permission to write there")
+                   .arg(typed));
+    } else {
+        outputFolderChosen(QDir::cleanPath(typed));
+    }
+    takingTypedFolder_ = false;
 }
 
 void Tfm_main::ChooseOutputFolder() {
@@ -445,7 +627,9 @@ void Tfm_main::ShowSettings() {
 
 void Tfm_main::ShowTagEditor() {
     if (auto* tags = qobject_cast<Tfm_id3*>(fm_id3_)) {
-        tags->showEditor();
+        // On the row the user has chosen in the list.
+        const QList<int> selected = lv->selectedRowNumbers();
+        tags->showEditor(selected.isEmpty() ? 0 : selected.first());
     } else if (auto* editor = qobject_cast<QDialog*>(fm_id3_)) {
         editor->exec();
     }

@@ -1,5 +1,9 @@
 #include "main/OpenFilters.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+
 namespace varnel::gui {
 
 const char* const kOpenDialogFilter =
@@ -26,6 +30,26 @@ QStringList toNameFilters(const QString& filter) {
 
 QStringList openDialogFilters() {
     return toNameFilters(QString::fromLatin1(kOpenDialogFilter));
+}
+
+bool offeredByOpenDialog(const QString& path) {
+    static const QList<QRegularExpression> patterns = [] {
+        QList<QRegularExpression> list;
+        const QStringList parts = QString::fromLatin1(kOpenDialogFilter).split('|');
+        for (int i = 1; i < parts.size(); i += 2) {
+            for (const QString& pattern : parts[i].split(';', Qt::SkipEmptyParts)) {
+                if (pattern.trimmed() != QLatin1String("*.*")) {
+                    list << QRegularExpression(
+                        QRegularExpression::wildcardToRegularExpression(pattern.trimmed()),
+                        QRegularExpression::CaseInsensitiveOption);
+                }
+            }
+        }
+        return list;
+    }();
+    const QString name = QFileInfo(path).fileName();
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&](const QRegularExpression& re) { return re.match(name).hasMatch(); });
 }
 
 }  // namespace varnel::gui

@@ -14,4 +14,8 @@ extern const char* const kOpenDialogFilter;
 QStringList toNameFilters(const QString& filter);
 QStringList openDialogFilters();
 
+// Whether the Add files dialog offers the file by its name: a pattern of one
+// of its filters other than "every file" matches, in any case.
+bool offeredByOpenDialog(const QString& path);
+
 }  // namespace varnel::gui

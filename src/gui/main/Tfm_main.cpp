@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -73,12 +74,16 @@ Tfm_main::Tfm_main(std::unique_ptr<SettingsStore> settings, UserDialogs& dialogs
     };
     notifyDesktop = [](const QString& text) { sendDesktopNotification(text); };
 
+    session_->jobs().setAddProgress(
+        [this](int done, int total) { return showAddProgress(done, total); });
+
     Skin1 = new TSkin(this);
     Skin1->setObjectName("Skin1");
     connect(Skin1, &TSkin::OnClick, this, &Tfm_main::Skin1Click);
     connect(Skin1, &TSkin::formResized, this, &Tfm_main::skinResized);
     buildControls();
     buildMenus();
+    buildKeys();
 
     handOverRetry_ = new QTimer(this);
     handOverRetry_->setObjectName("handOverRetry");
@@ -115,6 +120,7 @@ void Tfm_main::buildControls() {
     scmb->setCurrentIndex(0);
     ed_dir = new FolderEdit(this);
     ed_dir->setObjectName("ed_dir");
+    connect(ed_dir, &QLineEdit::editingFinished, this, &Tfm_main::takeTypedFolder);
     styleMainControls(scmb, ed_dir);
 
     lb_progress = new QLabel(this);
@@ -162,6 +168,7 @@ void Tfm_main::FormShow() {
     }
     started_ = true;
     applySkin();
+    showKeysInTooltips();
     try {
         session_->startUp();
         restorePlace();
@@ -224,13 +231,23 @@ void Tfm_main::buildPlainFace(const QString& reason) {
     struct Entry {
         const char* name;
         const char* caption;
+        const char* tooltip;
     };
     // The menu buttons first, as in the skin, then the commands.
-    const Entry menus[] = {
-        {"file", "File"}, {"Action", "Action"}, {"Settings", "Settings"}, {"Help", "Help"}};
-    const Entry commands[] = {{"b_Add", "Add"},    {"b_Remove", "Remove"},   {"b_Clear", "Clear"},
-                              {"b_id3", "Tags"},   {"b_Convert", "Convert"}, {"b_Stop", "Stop"},
-                              {"b_dir", "Folder"}, {"b_Open", "Open"},       {"Helpp", "?"}};
+    const Entry menus[] = {{"file", "File", "File menu"},
+                           {"Action", "Action", "Action menu"},
+                           {"Settings", "Settings", "Settings"},
+                           {"Help", "Help", "Help menu"}};
+    const Entry commands[] = {{"b_Add", "Add", "Add files"},
+                              {"b_AddFolder", "Folder+", "Add a folder's files"},
+                              {"b_Remove", "Remove", "Remove selected"},
+                              {"b_Clear", "Clear", "Clear the list"},
+                              {"b_id3", "Tags", "Edit tags"},
+                              {"b_Convert", "Convert", "Convert all files"},
+                              {"b_Stop", "Stop", "Stop converting"},
+                              {"b_dir", "Folder", "Choose the output folder"},
+                              {"b_Open", "Open", "Open the output folder"},
+                              {"Helpp", "?", "Help"}};
     auto* bar = new QWidget(this);
     bar->setObjectName("plainButtons");
     auto* rows = new QVBoxLayout(bar);
@@ -243,8 +260,9 @@ void Tfm_main::buildPlainFace(const QString& reason) {
         for (const Entry& entry : group) {
             auto* button = new QPushButton(QString::fromLatin1(entry.caption), bar);
             button->setObjectName(QString::fromLatin1(entry.name));
-            button->setAccessibleName(QString::fromLatin1(entry.caption));
-            // Narrow enough that nine fit the window's width.
+            button->setAccessibleName(QString::fromLatin1(entry.tooltip));
+            button->setToolTip(QString::fromLatin1(entry.tooltip));
+            // Narrow enough that ten fit the window's width.
             button->setMinimumWidth(0);
             button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             const QString name = QString::fromLatin1(entry.name);
@@ -399,6 +417,26 @@ void Tfm_main::batchRowChanged(int row, const QString& status) {
                               BatchProgress::Clock::now());
         updateProgressText();
     }
+}
+
+QString Tfm_main::addingText(int file, int total) {
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return QStringLiteral("Adding %1 of %2").arg(locale.toString(file), locale.toString(total));
+}
+
+bool Tfm_main::showAddProgress(int done, int total) {
+    if (cancelAdd_) {
+        return false;
+    }
+    if (total > 1 && !converting()) {
+        QString text = addingText(done + 1, total);
+        if (convertAfterAdd_) {
+            text += QStringLiteral(": converting starts when all are listed");
+        }
+        lb_progress->setText(text);
+    }
+    return true;
 }
 
 void Tfm_main::updateProgressText() {

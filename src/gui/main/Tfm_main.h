@@ -89,6 +89,9 @@ public:
     // Files and folders from the command line, another copy or a drop: added
     // as Add files and Add folder would, refused during a batch.
     void addPaths(const QStringList& paths);
+    // The status line of an add under way: "Adding 1,234 of 2,000".
+    static QString addingText(int file, int total);
+
     // Brings the window to the front.
     void bringToFront();
     // Another copy of the program was started with these paths: the window
@@ -122,6 +125,10 @@ protected:
 
 private:
     void buildMenus();
+    // The keyboard: one window-wide action per key, shown beside the menu
+    // items and in the buttons' tooltips.
+    void buildKeys();
+    void showKeysInTooltips();
     void buildControls();
     void applySkin();
     void takeLook(const skin::WindowLook& look);
@@ -144,6 +151,10 @@ private:
     // its summary when the run went past failures.
     void reportRunEnd(bool keepGoing, const QString& error);
     void outputFolderChosen(const QString& folder);
+    // The folder typed into the output folder box, on Enter or when the box
+    // loses the focus: made if missing and used, or refused and the box shows
+    // the folder in use again.
+    void takeTypedFolder();
     // Runs an add, showing one box for all the files it could not take.
     void runAdd(const std::function<void()>& add);
     // Adds the handed-over files once no modal dialog and no batch is in the way.
@@ -202,6 +213,10 @@ private:
     // asked for meanwhile: it starts once every file is listed.
     int adding_ = 0;
     bool convertAfterAdd_ = false;
+    bool takingTypedFolder_ = false;
+    // Esc or Stop during an add: the add ends before its next file.
+    bool cancelAdd_ = false;
+    bool showAddProgress(int done, int total);
 };
 
 }  // namespace varnel::gui

@@ -240,8 +240,11 @@ Tfm_id3::Tfm_id3(JobList& jobs, QWidget* parent) : QDialog(parent), jobs_(jobs) 
     resize(layout->minimumSize().expandedTo(QSize(640, 400)));
 }
 
-int Tfm_id3::showEditor() {
-    return exec();
+int Tfm_id3::showEditor(int row) {
+    startRow_ = row;
+    const int result = exec();
+    startRow_ = 0;
+    return result;
 }
 
 void Tfm_id3::showEvent(QShowEvent* event) {
@@ -292,11 +295,13 @@ void Tfm_id3::FormShow() {
         return;
     }
     fillList();
+    const int first = startRow_ >= 0 && startRow_ < jobs_.count() ? startRow_ : 0;
     {
         const QSignalBlocker block(files_);
-        files_->selectRow(0);
+        files_->selectRow(first);
     }
-    remembered_ = 0;
+    files_->scrollToItem(files_->item(first, 0));
+    remembered_ = first;
     work_.assign(static_cast<std::size_t>(jobs_.count()), AudioFileinfo{});
     for (int i = 0; i < jobs_.count(); ++i) {
         work_[static_cast<std::size_t>(i)] = jobs_.info(i);

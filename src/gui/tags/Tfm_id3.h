@@ -31,8 +31,9 @@ public:
     // Where Replace… asks for a picture file and tells why one is refused.
     void setDialogs(UserDialogs* dialogs) { dialogs_ = dialogs; }
 
-    // Shows the editor beside the main window and returns when it is closed.
-    int showEditor();
+    // Shows the editor beside the main window, on the job row `row` (the first
+    // when out of range), and returns when it is closed.
+    int showEditor(int row = 0);
 
     // The 148 genre names it offers.
     static QStringList genreNames();
@@ -64,6 +65,7 @@ private:
     JobList& jobs_;
     std::vector<AudioFileinfo> work_;
     int remembered_ = 0;
+    int startRow_ = 0;
 
     QTableWidget* files_;
     QLineEdit* title_;

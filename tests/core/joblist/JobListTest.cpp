@@ -131,6 +131,36 @@ TEST(JobList, AddFolderTakesOnlyItsExtensions) {
     EXPECT_TRUE(f.messages.empty());
 }
 
+// An add tells before each file how many of how many are done, counting only
+// the files it takes, and ends where it is told to; its rows stay.
+TEST(JobList, AnAddReportsItsProgressAndEndsWhenTold) {
+    TempDir dir;
+    std::vector<std::string> files;
+    for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav"}) {
+        varnel::test::writeToneWav(dir / name, 22050, 1, 0.2);
+        files.push_back((dir / name).string());
+    }
+    varnel::test::writeFile(dir / "notes.txt", "text");
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "folder" : "files");
+        Fixture f;
+        std::vector<std::pair<int, int>> told;
+        f.list.setAddProgress([&](int done, int total) {
+            told.emplace_back(done, total);
+            return done < 2;
+        });
+        if (folder) {
+            f.list.addFolder(dir.path().string());
+        } else {
+            f.list.addFiles(files);
+        }
+        EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{0, 4}, {1, 4}, {2, 4}}));
+        ASSERT_EQ(f.list.count(), 2);
+        EXPECT_EQ(f.list.row(1).caption, "b.wav");
+        EXPECT_TRUE(f.messages.empty());
+    }
+}
+
 TEST(JobList, RemoveAndClearKeepRowsAndRecordsPaired) {
     TempDir dir;
     std::vector<std::string> files;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
 #include "dialogs/Tfm_dir.h"
+#include "dialogs/UserDialogs.h"
 
 namespace varnel::gui {
 namespace {
@@ -217,6 +220,69 @@ TEST_F(FolderChooser, TheFirstFolderClickedEnablesOk) {
     EXPECT_EQ(selected, path("music"));
     EXPECT_TRUE(enabledAfter);
     EXPECT_EQ(chosen, path("music"));
+}
+
+}  // namespace
+}  // namespace varnel::gui
+
+namespace varnel::gui {
+namespace {
+
+// A box that only remembers what it was told.
+struct ToldDialogs : UserDialogs {
+    QStringList errors;
+    void information(QWidget*, const QString&) override {}
+    void error(QWidget*, const QString& text) override { errors << text; }
+    bool confirm(QWidget*, const QString&) override { return false; }
+    QStringList openFiles(QWidget*, const QString&, const QStringList&, const QString&) override {
+        return {};
+    }
+};
+
+// The chooser opens with room for its folders and its whole caption, takes
+// any size the user gives it, and New Folder opens the new folder's name for
+// typing: the name typed renames it, a name the file system refuses is told.
+TEST_F(FolderChooser, OpensRoomyAndNewFolderStartsItsRenaming) {
+    ToldDialogs told;
+    chooser.setDialogs(&told);
+    const QString caption = "Add File Directory";
+    QSize opened;
+    bool editing = false;
+    chooseWith(chooser, Tfm_dir::Mode::AddFolder, caption, [&] {
+        opened = chooser.size();
+        chooser.resize(700, 600);
+        EXPECT_EQ(chooser.size(), QSize(700, 600)) << "resizable";
+        chooser.resize(300, 300);
+        EXPECT_EQ(chooser.size(), QSize(300, 300)) << "resizable";
+
+        chooser.selectPath(path("music"));
+        chooser.newFolderButton()->click();
+        auto* editor = chooser.tree()->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editing = editor->isVisible();
+        EXPECT_EQ(editor->text(), "New Folder");
+        editor->setText("Podcasts");
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The view takes the name once the key has been handled.
+        EXPECT_EVENTUALLY_TRUE(std::filesystem::is_directory(dir / "music/Podcasts"));
+
+        // A name with a slash cannot be a folder's.
+        chooser.newFolderButton()->click();
+        auto* second = chooser.tree()->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(second, nullptr);
+        second->setText("a/b");
+        QTest::keyClick(second, Qt::Key_Return);
+        EXPECT_EVENTUALLY_EQ(told.errors.size(), 1);
+    });
+    EXPECT_GE(opened.width(), 360);
+    EXPECT_GE(opened.height(), 360);
+    EXPECT_GE(opened.width(), chooser.widthForCaption(caption));
+    EXPECT_TRUE(editing);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "music/Podcasts"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "music/New Folder"));
+    ASSERT_EQ(told.errors.size(), 1);
+    EXPECT_TRUE(told.errors.first().contains(path("music/New Folder")))
+        << told.errors.first().toStdString();
 }
 
 }  // namespace

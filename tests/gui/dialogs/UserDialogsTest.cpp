@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "TestSupport.h"
@@ -158,6 +159,30 @@ TEST(UserDialogs, TheEndOfRunBoxOpensTheFolderOnlyWhenAsked) {
         EXPECT_EQ(answer.buttons, (QStringList{"Close", "Open Output Folder", "Show Details..."}));
         EXPECT_EQ(answer.enterPresses, "Close");
         EXPECT_EQ(answer.details, "every failure");
+    }
+}
+
+// Whatever folder it is given, the dialog opens with no file name typed in.
+TEST(UserDialogs, OpenFilesTypesNoFileName) {
+    test::TempDir dir;
+    QtUserDialogs dialogs;
+    QWidget owner;
+    owner.show();
+    for (const std::string& name : {std::string(), std::string("gone")}) {
+        SCOPED_TRACE(name);
+        const QString folder = QString::fromStdString((dir / name).string());
+        QString typed = "no dialog";
+        QTimer::singleShot(0, &owner, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                return;
+            }
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            typed = name ? name->text() : QString("no name box");
+            dialog->reject();
+        });
+        dialogs.openFiles(&owner, "Add File", {"All Files (*)"}, folder);
+        EXPECT_EQ(typed, "");
     }
 }
 

@@ -152,9 +152,10 @@ TEST_F(CommandTable, GuardedCommandsRefuseDuringABatchAndTheOthersWork) {
         const char* name;
         bool refused;
     };
-    const Case cases[] = {{"b_Add", true}, {"b_Remove", true},  {"b_Clear", true}, {"b_dir", true},
-                          {"b_id3", true}, {"Settings", false}, {"b_Open", false}, {"Helpp", false},
-                          {"file", false}, {"Action", false},   {"Help", false}};
+    const Case cases[] = {{"b_Add", true},     {"b_AddFolder", true}, {"b_Remove", true},
+                          {"b_Clear", true},   {"b_dir", true},       {"b_id3", true},
+                          {"Settings", false}, {"b_Open", false},     {"Helpp", false},
+                          {"file", false},     {"Action", false},     {"Help", false}};
     convertWith([&] {
         ASSERT_TRUE(main->converting());
         for (const Case& c : cases) {
@@ -213,8 +214,9 @@ TEST_F(CommandTable, MenusCarryTheirItemsInOrder) {
         items(main->p_action),
         (QStringList{"AddFile1=Add File", "AddFolder1=Add Folder", "-", "ID31=ID3 Edit", "-",
                      "Remove1=Remove", "Clear1=Clear", "-", "Convert1=Convert", "Stop1=Stop"}));
-    EXPECT_EQ(items(main->p_file), (QStringList{"AddFile2=Add File", "AddFolder2=Add Folder", "-",
-                                                "Remove2=Remove", "Clear2=Clear"}));
+    EXPECT_EQ(items(main->p_file),
+              (QStringList{"AddFile2=Add File", "AddFolder2=Add Folder", "-", "Remove2=Remove",
+                           "Clear2=Clear", "-", "Quit2=Quit"}));
     // HomePage shows only when the build was given an address.
     main->setHomePage(QString());
     EXPECT_EQ(items(main->p_help), (QStringList{"Help3=Content", "-", "About2=About"}));
@@ -250,7 +252,7 @@ TEST_F(CommandTable, ItemsThatCannotActAreShownDisabled) {
         return names;
     };
     EXPECT_EQ(enabledIn(main->p_action), (QStringList{"AddFile1", "AddFolder1", "ID31"}));
-    EXPECT_EQ(enabledIn(main->p_file), (QStringList{"AddFile2", "AddFolder2"}));
+    EXPECT_EQ(enabledIn(main->p_file), (QStringList{"AddFile2", "AddFolder2", "Quit2"}));
 
     addFiles({tone("a.wav", 5.0)});
     main->lv->clearSelection();
@@ -258,7 +260,7 @@ TEST_F(CommandTable, ItemsThatCannotActAreShownDisabled) {
               (QStringList{"AddFile1", "AddFolder1", "ID31", "Clear1", "Convert1"}));
     main->lv->selectRow(0);
     EXPECT_EQ(enabledIn(main->p_file),
-              (QStringList{"AddFile2", "AddFolder2", "Remove2", "Clear2"}));
+              (QStringList{"AddFile2", "AddFolder2", "Remove2", "Clear2", "Quit2"}));
 
     main->session().converter().setOutputFolder((home / "out").string());
     QStringList during;

@@ -29,6 +29,7 @@ struct FakeDialogs : UserDialogs {
     bool answerYes = true;
     QStringList filesToOpen;
     QStringList filtersShown;
+    QString folderShown;
     int openCount = 0;
 
     void information(QWidget*, const QString& text) override { informations << text; }
@@ -38,9 +39,10 @@ struct FakeDialogs : UserDialogs {
         return answerYes;
     }
     QStringList openFiles(QWidget*, const QString&, const QStringList& filters,
-                          const QString&) override {
+                          const QString& folder) override {
         ++openCount;
         filtersShown = filters;
+        folderShown = folder;
         return filesToOpen;
     }
     Reconvert reconvertAnswer = Reconvert::Others;

@@ -199,7 +199,8 @@ TEST_F(MainWindow, AddFilesAndFoldersThroughTheDialogs) {
     EXPECT_EQ(caption, "Add File Directory");
     EXPECT_EQ(main->session().jobs().count(), 4);
     EXPECT_EQ(main->outputFolder(), path("Music")) << "adding mode stores no output folder";
-    EXPECT_FALSE(fs::exists(settingsFile()));
+    // Add files remembers its folder; no output folder is written.
+    EXPECT_EQ(varnel::test::readFile(settingsFile()).find("\nPath="), std::string::npos);
 }
 
 TEST_F(MainWindow, ClearAsksAndOnlyYesClears) {
@@ -338,8 +339,9 @@ TEST_F(MainWindow, WithoutItsSkinTheWindowOpensWithPlainButtons) {
         << dialogs.errors.first().toStdString();
     EXPECT_TRUE(main->plainFace());
     EXPECT_TRUE(main->isVisible());
-    for (const char* name : {"file", "Action", "Settings", "Help", "b_Add", "b_Remove", "b_Clear",
-                             "b_id3", "b_Convert", "b_Stop", "b_dir", "b_Open", "Helpp"}) {
+    for (const char* name :
+         {"file", "Action", "Settings", "Help", "b_Add", "b_AddFolder", "b_Remove", "b_Clear",
+          "b_id3", "b_Convert", "b_Stop", "b_dir", "b_Open", "Helpp"}) {
         auto* button = main->findChild<QPushButton*>(name);
         ASSERT_NE(button, nullptr) << name;
         EXPECT_TRUE(button->isVisible()) << name;

@@ -37,13 +37,17 @@ TEST(DefaultSkin, HasEveryObjectTheMainWindowNeeds) {
 
     using K = skinfile::ObjectKind;
     const std::vector<Expected> expected = {
-        {"file", K::Button},    {"Action", K::Button},     {"Settings", K::Button},
-        {"Help", K::Button},    {"b_Add", K::Button},      {"b_Remove", K::Button},
-        {"b_Clear", K::Button}, {"b_id3", K::Button},      {"b_Convert", K::Button},
-        {"b_Stop", K::Button},  {"b_dir", K::Button},      {"b_Open", K::Button},
-        {"Helpp", K::Button},   {"pb", K::Progress},       {"pbpos", K::Value},
-        {"lv", K::Slot},        {"scmb", K::Slot},         {"ed_dir", K::Slot},
-        {"title", K::Title},    {"minimize", K::Minimize}, {"close", K::Close},
+        {"file", K::Button},      {"Action", K::Button},
+        {"Settings", K::Button},  {"Help", K::Button},
+        {"b_Add", K::Button},     {"b_Remove", K::Button},
+        {"b_Clear", K::Button},   {"b_id3", K::Button},
+        {"b_Convert", K::Button}, {"b_Stop", K::Button},
+        {"b_dir", K::Button},     {"b_Open", K::Button},
+        {"Helpp", K::Button},     {"pb", K::Progress},
+        {"pbpos", K::Value},      {"lv", K::Slot},
+        {"scmb", K::Slot},        {"ed_dir", K::Slot},
+        {"title", K::Title},      {"minimize", K::Minimize},
+        {"close", K::Close},      {"b_AddFolder", K::Button},
     };
     for (const Expected& e : expected) {
         const skinfile::SkinObjectDesc* object = form->find(e.name);
