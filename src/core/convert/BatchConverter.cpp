@@ -197,8 +197,8 @@ void BatchConverter::warnOnce(const std::string& warning) {
 }
 
 std::string BatchConverter::outputExtension(int format) {
-    return std::string(
-        kOutputFormats[format == kFormatRm ? kFormatRm : std::clamp(format, 0, 3)].extension);
+    const bool listed = format >= 0 && format < static_cast<int>(kOutputFormats.size());
+    return std::string(kOutputFormats[listed ? format : std::clamp(format, 0, 3)].extension);
 }
 
 void BatchConverter::closeComponents() {
@@ -315,10 +315,14 @@ void BatchConverter::ConvertAudioFile(const std::string& source, int row) {
     if (!openSource(source, row)) {
         return;
     }
-    const std::string extension = outputExtension(std::clamp(outputFormat_, 0, 3));
+    // Every audio format has its own extension; anything else keeps the
+    // nearest of the first four, as it always did.
+    const std::string extension =
+        outputExtension(outputFormat_ == kFormatRm ? kFormatOgg : outputFormat_);
     services_.applyEncoderSettings(outputFormat_);
     outputFile_ = ChooseOutputFile(row, extension);
     writer.SetInputFormat(reader.SampleRate(), reader.Channels());
+    writer.SetInputBits(reader.BitsPerSample());
     writer.Create(outputFile_, 0);
     writer.SetInputFormat(reader.SampleRate(), reader.Channels());
     const std::int64_t blockSize =
