@@ -33,7 +33,7 @@ inline constexpr std::array<OutputFormatInfo, 8> kOutputFormats{{
     {kFormatOgg, "ogg", ".ogg", "OGG"},
     {kFormatRm, "rm", ".rm", "RM"},
     {kFormatFlac, "flac", ".flac", "FLAC"},
-    {kFormatOpus, "opus", ".opus", "OPUS"},
+    {kFormatOpus, "opus", ".opus", "Opus"},
     {kFormatM4a, "m4a", ".m4a", "M4A"},
 }};
 
