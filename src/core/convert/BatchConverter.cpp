@@ -12,6 +12,7 @@
 #include "media/IAudioFile2.h"
 #include "media/IAudioTransform2.h"
 #include "media/video/IVideoEdit.h"
+#include "tags/other/OtherFormatTags.h"
 
 namespace fs = std::filesystem;
 
@@ -414,6 +415,12 @@ std::unique_ptr<AtomicFile> BatchConverter::CopyTagsToOutput(AtomicFile& untagge
                                                              AudioFileinfo info) {
     const std::string ext = lowerExtension(outputFile);
     if (!isTaggedExtension(ext) || !services_.copyTags) {
+        return nullptr;
+    }
+    // A container TagLib edits is tagged where it is: it has no name yet, so
+    // nothing else sees it half done, and a copy would write it all twice.
+    if (OtherFormatTags::writes(ext)) {
+        services_.copyTags(untagged.fd(), untagged.fd(), outputFile, info);
         return nullptr;
     }
     auto tagged = std::make_unique<AtomicFile>(outputFile, AtomicFile::Mode::CreateNew);

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 }
@@ -18,15 +21,35 @@ constexpr int kChunkFrames = 4096;
 // What an encoder without a fixed frame size is given at a time.
 constexpr int kVariableFrameSize = 4096;
 constexpr int kMaxChannels = 8;
+// How much output is written before its writing to disk is started.
+constexpr std::int64_t kWritebackBytes = std::int64_t{8} << 20;
+
+// The integer nearest to a sample scaled by 2^(bits - 1), within the range;
+// halves round away from zero, as in a WAV output, so both hold the same samples.
+inline std::int32_t scaledInteger(float sample, float scale) {
+    const float v = sample == sample ? std::clamp(sample, -1.0f, 1.0f) : 0.0f;  // NaN is silence
+    const auto value = static_cast<std::int32_t>(std::lround(v * scale));
+    return std::min(value, static_cast<std::int32_t>(scale) - 1);
+}
+
+// Interleaved floats into the layout and sample type of the encoder's frames.
+template <typename T, typename Convert>
+void convertSamples(const float* in, int frames, int channels, bool planar, unsigned char* out,
+                    Convert convert) {
+    T* samples = reinterpret_cast<T*>(out);
+    for (int i = 0; i < frames; ++i) {
+        for (int c = 0; c < channels; ++c) {
+            const std::size_t at = planar ? static_cast<std::size_t>(c) * frames + i
+                                          : static_cast<std::size_t>(i) * channels + c;
+            samples[at] = convert(in[static_cast<std::size_t>(i) * channels + c]);
+        }
+    }
+}
 
 }  // namespace
 
 std::int32_t floatToInteger(float sample, int bits) {
-    const double scale = std::ldexp(1.0, bits - 1);
-    const double v = std::isnan(sample) ? 0.0 : std::clamp<double>(sample, -1.0, 1.0);
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(std::llround(v * scale), static_cast<std::int64_t>(-scale),
-                                 static_cast<std::int64_t>(scale) - 1));
+    return scaledInteger(sample, std::ldexp(1.0f, bits - 1));
 }
 
 LibavAudioOutput::LibavAudioOutput(const Setup& setup, const std::filesystem::path& file,
@@ -46,6 +69,12 @@ LibavAudioOutput::LibavAudioOutput(const Setup& setup, const std::filesystem::pa
     }
 }
 
+LibavAudioOutput::~LibavAudioOutput() {
+    if (syncFd_ >= 0) {
+        ::close(syncFd_);
+    }
+}
+
 void LibavAudioOutput::fail(const std::string& action, int error) const {
     ffmpeg::raise(action, target_, error);
 }
@@ -60,6 +89,18 @@ void LibavAudioOutput::openOutputFile(const std::filesystem::path& file) {
     if ((error = avio_open(&output_->pb, file.c_str(), AVIO_FLAG_WRITE)) < 0) {
         fail("Cannot create", error);
     }
+    // Only a help: without it the data still reaches the disk at the sync.
+    syncFd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+void LibavAudioOutput::startWriteback() {
+    const std::int64_t written = avio_tell(output_->pb);
+    if (syncFd_ < 0 || written - startedUpTo_ < kWritebackBytes) {
+        return;
+    }
+    avio_flush(output_->pb);
+    ::sync_file_range(syncFd_, startedUpTo_, written - startedUpTo_, SYNC_FILE_RANGE_WRITE);
+    startedUpTo_ = written;
 }
 
 void LibavAudioOutput::openEncoder() {
@@ -121,6 +162,7 @@ void LibavAudioOutput::write(const float* interleaved, std::int64_t frames) {
         interleaved += static_cast<std::int64_t>(n) * setup_.channels;
         frames -= n;
     }
+    startWriteback();
 }
 
 void LibavAudioOutput::addSamplesToFifo(const float* interleaved, int frames) {
@@ -131,26 +173,22 @@ void LibavAudioOutput::addSamplesToFifo(const float* interleaved, int frames) {
     const std::size_t count = static_cast<std::size_t>(frames) * channels;
     converted_.resize(count * bytes);
     const AVSampleFormat packed = av_get_packed_sample_fmt(format);
-    for (int i = 0; i < frames; ++i) {
-        for (int c = 0; c < channels; ++c) {
-            const float v = interleaved[static_cast<std::size_t>(i) * channels + c];
-            const std::size_t at = planar ? static_cast<std::size_t>(c) * frames + i
-                                          : static_cast<std::size_t>(i) * channels + c;
-            unsigned char* out = converted_.data() + at * bytes;
-            if (packed == AV_SAMPLE_FMT_FLT) {
-                const float f = std::isnan(v) ? 0.0f : v;
-                std::memcpy(out, &f, sizeof f);
-            } else if (packed == AV_SAMPLE_FMT_S16) {
-                const auto s = static_cast<std::int16_t>(floatToInteger(v, 16));
-                std::memcpy(out, &s, sizeof s);
-            } else {
-                // A 32-bit slot holds a narrower integer in its top bits.
-                const int bits = setup_.bitsPerRawSample > 0 ? setup_.bitsPerRawSample : 24;
-                const auto s = static_cast<std::int32_t>(
-                    static_cast<std::uint32_t>(floatToInteger(v, bits)) << (32 - bits));
-                std::memcpy(out, &s, sizeof s);
-            }
-        }
+    unsigned char* out = converted_.data();
+    if (packed == AV_SAMPLE_FMT_FLT) {
+        convertSamples<float>(interleaved, frames, channels, planar, out,
+                              [](float v) { return v == v ? v : 0.0f; });
+    } else if (packed == AV_SAMPLE_FMT_S16) {
+        convertSamples<std::int16_t>(interleaved, frames, channels, planar, out, [](float v) {
+            return static_cast<std::int16_t>(scaledInteger(v, 32768.0f));
+        });
+    } else {
+        // A 32-bit slot holds a narrower integer in its top bits.
+        const int bits = setup_.bitsPerRawSample > 0 ? setup_.bitsPerRawSample : 24;
+        const float scale = std::ldexp(1.0f, bits - 1);
+        convertSamples<std::int32_t>(interleaved, frames, channels, planar, out, [=](float v) {
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(scaledInteger(v, scale))
+                                             << (32 - bits));
+        });
     }
     std::array<void*, kMaxChannels> planes{};
     for (int c = 0; c < (planar ? channels : 1); ++c) {

@@ -34,6 +34,9 @@ public:
 
     LibavAudioOutput(const Setup& setup, const std::filesystem::path& file,
                      const std::filesystem::path& target);
+    ~LibavAudioOutput();
+    LibavAudioOutput(const LibavAudioOutput&) = delete;
+    LibavAudioOutput& operator=(const LibavAudioOutput&) = delete;
 
     int sampleRate() const { return setup_.sampleRate; }
     int channels() const { return setup_.channels; }
@@ -51,6 +54,7 @@ private:
     void loadEncodeAndWrite(int frames);
     void encodeFrame(const AVFrame* frame);
     void writeTrailer();
+    void startWriteback();
     [[noreturn]] void fail(const std::string& action, int error) const;
 
     Setup setup_;
@@ -64,6 +68,10 @@ private:
     int frameSize_ = 0;
     std::int64_t pts_ = 0;
     std::vector<unsigned char> converted_;
+    // The output once more, to start its writing to disk while encoding goes
+    // on, so that the sync before publishing has little left to wait for.
+    int syncFd_ = -1;
+    std::int64_t startedUpTo_ = 0;
 };
 
 // An encoder whose whole work is a LibavAudioOutput; the formats differ in

@@ -178,12 +178,14 @@ void OtherFormatTags::write(int sourceFd, int targetFd, const std::string& shown
     if (!writes(ext)) {
         throw FileError(shownName, "no tags are written into files of this kind");
     }
-    // The untagged output first, whole; TagLib then edits the copy in place.
-    TagSource source = TagSource::onDescriptor(sourceFd, shownName);
-    DescriptorSink sink(targetFd, shownName);
-    std::string buffer(1 << 20, '\0');
-    while (const std::size_t n = source.read(buffer.data(), buffer.size())) {
-        sink.write(buffer.data(), n);
+    if (sourceFd != targetFd) {
+        // The untagged output first, whole; TagLib then edits the copy in place.
+        TagSource source = TagSource::onDescriptor(sourceFd, shownName);
+        DescriptorSink sink(targetFd, shownName);
+        std::string buffer(1 << 20, '\0');
+        while (const std::size_t n = source.read(buffer.data(), buffer.size())) {
+            sink.write(buffer.data(), n);
+        }
     }
     DescriptorStream stream(targetFd, shownName);
     const bool saved = tagWithTagLib(stream, ext, tags);

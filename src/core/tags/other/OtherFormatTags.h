@@ -34,7 +34,8 @@ public:
     // targetFd and gives it these tags, by the extension of shownName (the
     // output's final name): Vorbis comments and a picture block in FLAC,
     // OpusTags with the picture as METADATA_BLOCK_PICTURE in Ogg Opus, iTunes
-    // atoms in MP4. Fields that are empty are not written. Raises FileError
+    // atoms in MP4. Fields that are empty are not written. sourceFd may be
+    // targetFd: that file is then tagged where it is. Raises FileError
     // naming shownName.
     static void write(int sourceFd, int targetFd, const std::string& shownName,
                       const TagFields& tags);
