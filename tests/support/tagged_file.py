@@ -17,6 +17,7 @@ import sys
 
 import mutagen
 import mutagen.asf
+import mutagen.mp4
 from mutagen import id3
 from mutagen.aiff import AIFF
 from mutagen.apev2 import APEv2, APEValue, BINARY
@@ -207,6 +208,24 @@ def read(path):
                     strings.append(value[pos:end].decode("utf-16-le"))
                     pos = end + 2
                 found["picture"] = [strings[0], kind, value[pos:pos + size].hex()]
+    elif isinstance(tags, mutagen.mp4.MP4Tags):
+        names = {"\xa9nam": "title", "\xa9ART": "artist", "\xa9alb": "album",
+                 "\xa9day": "year", "\xa9cmt": "comment", "\xa9gen": "genre",
+                 "aART": "albumartist", "\xa9wrt": "composer"}
+        for name, values in tags.items():
+            if name in names:
+                found[names[name]] = [str(v) for v in values]
+            elif name in ("trkn", "disk"):
+                number, total = values[0]
+                keys = ("track", "tracktotal") if name == "trkn" else ("disc", "disctotal")
+                found[keys[0]] = [str(number)]
+                if total:
+                    found[keys[1]] = [str(total)]
+            elif name == "covr":
+                # MP4 holds front covers only.
+                cover = values[0]
+                mime = "image/png" if cover.imageformat == MP4Cover.FORMAT_PNG else "image/jpeg"
+                found["picture"] = [mime, 3, bytes(cover).hex()]
     else:
         names = {v.lower(): k for k, v in VORBIS_KEYS.items()}
         for name, values in tags.items():

@@ -56,7 +56,8 @@ int runCli(int argc, char** argv) {
     list->add_flag("--json", listOptions.json, "Print JSON for scripts");
     list->add_option("FILE", listOptions.files, "Files and folders")->required();
 
-    CLI::App* codecs = app.add_subcommand("codecs", "List the RealMedia codecs and WMA profiles");
+    CLI::App* codecs = app.add_subcommand(
+        "codecs", "List the FLAC, Opus and M4A settings, the RealMedia codecs and WMA profiles");
 
     varnel::cli::ThemeOptions themeOptions;
     CLI::App* theme =

@@ -12,6 +12,7 @@
 #include "media/IAudioFile2.h"
 #include "media/IAudioTransform2.h"
 #include "media/video/IVideoEdit.h"
+#include "tags/other/OtherFormatTags.h"
 
 namespace fs = std::filesystem;
 
@@ -242,8 +243,8 @@ void BatchConverter::warnOnce(const std::string& warning) {
 }
 
 std::string BatchConverter::outputExtension(int format) {
-    return std::string(
-        kOutputFormats[format == kFormatRm ? kFormatRm : std::clamp(format, 0, 3)].extension);
+    const bool listed = format >= 0 && format < static_cast<int>(kOutputFormats.size());
+    return std::string(kOutputFormats[listed ? format : std::clamp(format, 0, 3)].extension);
 }
 
 void BatchConverter::closeComponents() {
@@ -360,10 +361,14 @@ void BatchConverter::ConvertAudioFile(const std::string& source, int row) {
     if (!openSource(source, row)) {
         return;
     }
-    const std::string extension = outputExtension(std::clamp(outputFormat_, 0, 3));
+    // Every audio format has its own extension; anything else keeps the
+    // nearest of the first four, as it always did.
+    const std::string extension =
+        outputExtension(outputFormat_ == kFormatRm ? kFormatOgg : outputFormat_);
     services_.applyEncoderSettings(outputFormat_);
     outputFile_ = ChooseOutputFile(row, extension);
     writer.SetInputFormat(reader.SampleRate(), reader.Channels());
+    writer.SetInputBits(reader.BitsPerSample());
     writer.Create(outputFile_, 0);
     writer.SetInputFormat(reader.SampleRate(), reader.Channels());
     const std::int64_t blockSize =
@@ -455,6 +460,12 @@ std::unique_ptr<AtomicFile> BatchConverter::CopyTagsToOutput(AtomicFile& untagge
                                                              AudioFileinfo info) {
     const std::string ext = lowerExtension(outputFile);
     if (!isTaggedExtension(ext) || !services_.copyTags) {
+        return nullptr;
+    }
+    // A container TagLib edits is tagged where it is: it has no name yet, so
+    // nothing else sees it half done, and a copy would write it all twice.
+    if (OtherFormatTags::writes(ext)) {
+        services_.copyTags(untagged.fd(), untagged.fd(), outputFile, info);
         return nullptr;
     }
     auto tagged = std::make_unique<AtomicFile>(outputFile, AtomicFile::Mode::CreateNew);

@@ -48,7 +48,8 @@ struct BatchServices {
     std::function<int()> rmCodecPosition;
     // Writes the untagged output read from sourceFd, with the row's tags, into
     // the empty targetFd, in the form that the extension of shownName calls
-    // for (".mp3", ".ogg", ".wma"); errors name shownName.
+    // for (".mp3", ".ogg", ".wma", ".flac", ".opus", ".m4a"); for the last three
+    // sourceFd may be targetFd, which is then tagged where it is. Errors name shownName.
     using CopyTags = std::function<void(int sourceFd, int targetFd, const std::string& shownName,
                                         const AudioFileinfo& info)>;
     CopyTags copyTags;
@@ -177,7 +178,7 @@ public:
     void ConvertAudioFile(const std::string& source, int row);
     void PumpBlocks(std::int64_t defaultBlockSize, const std::function<void(SampleBlock&)>& sink);
     // The untagged output with the row's tags, as a second unpublished file;
-    // null for formats without tags.
+    // null for formats without tags and for those tagged in place.
     std::unique_ptr<AtomicFile> CopyTagsToOutput(AtomicFile& untagged,
                                                  const std::string& outputFile, AudioFileinfo info);
 

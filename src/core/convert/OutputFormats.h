@@ -11,7 +11,10 @@ enum OutputFormatIndex {
     kFormatWav = 1,
     kFormatWma = 2,
     kFormatOgg = 3,
-    kFormatRm = 4
+    kFormatRm = 4,
+    kFormatFlac = 5,
+    kFormatOpus = 6,
+    kFormatM4a = 7
 };
 
 // One output format as every part of the program names it.
@@ -23,12 +26,15 @@ struct OutputFormatInfo {
 };
 
 // The formats in the order of the format list, so that kOutputFormats[i].index == i.
-inline constexpr std::array<OutputFormatInfo, 5> kOutputFormats{{
+inline constexpr std::array<OutputFormatInfo, 8> kOutputFormats{{
     {kFormatMp3, "mp3", ".mp3", "MP3"},
     {kFormatWav, "wav", ".wav", "WAV"},
     {kFormatWma, "wma", ".wma", "WMA"},
     {kFormatOgg, "ogg", ".ogg", "OGG"},
     {kFormatRm, "rm", ".rm", "RM"},
+    {kFormatFlac, "flac", ".flac", "FLAC"},
+    {kFormatOpus, "opus", ".opus", "Opus"},
+    {kFormatM4a, "m4a", ".m4a", "M4A"},
 }};
 
 // The format of a name in any case ("mp3", "WAV"); raises Error naming it

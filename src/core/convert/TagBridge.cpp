@@ -212,6 +212,16 @@ std::uint16_t wmaTrackNumber(const std::string& track) {
     return value <= 0xFFFF ? static_cast<std::uint16_t>(value) : 0;
 }
 
+// A row's fields as the tags of a container TagLib writes.
+TagFields tagFieldsOf(const AudioFileinfo& info, std::optional<TagPicture> picture) {
+    TagFields tags =
+        withTexts(info.Title, info.Artist, info.Album, info.Year, info.Comment, info.Genre);
+    tags.track = info.Track;
+    tags.several = info.Several;
+    takeMore(tags, moreTagsOf(info, std::move(picture)));
+    return tags;
+}
+
 }  // namespace
 
 TagFields readSourceTags(const std::string& path, PictureRead pictures) {
@@ -328,6 +338,9 @@ void writeOutputTags(int sourceFd, int targetFd, const std::string& shownName,
         record.TrackNumber = wmaTrackNumber(info.Track);
         written = WriteWmaTag(sourceFd, targetFd, shownName, record,
                               moreTagsOf(info, std::move(picture)));
+    } else if (OtherFormatTags::writes(ext)) {
+        OtherFormatTags::write(sourceFd, targetFd, shownName,
+                               tagFieldsOf(info, std::move(picture)));
     }
     if (!written) {
         throw FileError(shownName, "cannot write the tags into the file");

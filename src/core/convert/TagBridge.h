@@ -32,7 +32,9 @@ TagPicture loadCoverPicture(const CoverPicture& picture, const std::string& show
 // Writes the untagged output read from sourceFd, with a row's tags, into the
 // empty file targetFd, in the format that the extension of shownName (the
 // output's final name) calls for: ID3v2 for ".mp3", Vorbis comments for
-// ".ogg", Windows Media attributes for ".wma". Fields the row lacks are not
+// ".ogg", ".flac" and ".opus", Windows Media attributes for ".wma", iTunes
+// atoms for ".m4a"; for the last three sourceFd may be targetFd, which is
+// then tagged where it is. Fields the row lacks are not
 // written. Errors name shownName.
 void writeOutputTags(int sourceFd, int targetFd, const std::string& shownName,
                      const AudioFileinfo& info);

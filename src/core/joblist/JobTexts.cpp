@@ -91,7 +91,8 @@ bool isFolderExtension(std::string_view ext) {
 }
 
 bool isTaggedExtension(std::string_view ext) {
-    static constexpr std::array<std::string_view, 3> set = {".mp3", ".ogg", ".wma"};
+    static constexpr std::array<std::string_view, 6> set = {".mp3",  ".ogg",  ".wma",
+                                                            ".flac", ".opus", ".m4a"};
     return contains(set, ext);
 }
 

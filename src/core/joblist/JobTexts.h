@@ -45,7 +45,7 @@ bool isAudioExtension(std::string_view lowerExt);
 // Files that Add Folder picks up: the audio and video files above and the
 // tagged audio containers (FLAC, Opus, M4A, AIFF, WavPack, APE, Musepack).
 bool isFolderExtension(std::string_view lowerExt);
-// Outputs that get tags, and sources whose tags our own readers read.
+// Outputs that get tags.
 bool isTaggedExtension(std::string_view lowerExt);
 // Files whose tags are read when they are added: those above and the other
 // tagged audio containers (FLAC, Opus, MP4, AIFF, WavPack, APE).

@@ -13,6 +13,9 @@ public:
 
     virtual int sampleRate() const = 0;
     virtual int channels() const = 0;
+    // The width of the source's integer samples, 8 to 32; 0 when it has none
+    // (a lossy or a float source).
+    virtual int bitsPerSample() const { return 0; }
     // Exact number of frames that read() delivers from the start; may scan the file.
     virtual std::int64_t length() = 0;
     virtual std::int64_t durationMs() = 0;

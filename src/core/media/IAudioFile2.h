@@ -38,6 +38,9 @@ public:
     virtual SampleBlock Read(int count) = 0;
 
     virtual void SetInputFormat(int sampleRate, int channels) = 0;
+    // The width of the source's integer samples (0: none, a lossy or float
+    // source), for a lossless output to keep; given before Create.
+    virtual void SetInputBits(int bitsPerSample) = 0;
     virtual void SetWavFormat(int sampleRate, int channels, int bitsPerSample) = 0;
     // Takes over the encoder's settings as they are now.
     virtual void SetMp3Encoder(const IAudioFile2LameEnc& encoder) = 0;
@@ -45,6 +48,12 @@ public:
     virtual void SetOggFormat(int sampleRate, int channels, int bitrate, int minBitrate,
                               int maxBitrate, std::int16_t quality) = 0;
     virtual void SetWmaProfile(int index) = 0;  // counted from 1
+    // FLAC at the source's rate, channels and sample width; level 0..8.
+    virtual void SetFlacFormat(int compressionLevel) = 0;
+    // Ogg Opus at 48 kHz; kbit/s 6..510, mode 0 VBR, 1 constrained VBR, 2 CBR.
+    virtual void SetOpusFormat(int bitrate, int mode) = 0;
+    // AAC-LC in M4A at a constant kbit/s, 32..320.
+    virtual void SetAacFormat(int bitrate) = 0;
 
     // Exact number of sample frames that Read delivers for the open source.
     virtual std::int64_t Length() = 0;
@@ -53,6 +62,8 @@ public:
     virtual std::int64_t Duration() = 0;
     virtual int Channels() = 0;
     virtual int SampleRate() = 0;
+    // The width of the open source's integer samples; 0 when it has none.
+    virtual int BitsPerSample() = 0;
     virtual void Active(bool active) = 0;
 };
 

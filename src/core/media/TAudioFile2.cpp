@@ -68,7 +68,7 @@ void TAudioFile2::Create(const std::string& fileName, int /*flags*/) {
     output_ = std::make_unique<AtomicFile>(target, AtomicFile::Mode::CreateNew);
     try {
         encoder_ = media::makeAudioEncoder(format_, inputRate_, inputChannels_, output_->tempPath(),
-                                           target);
+                                           target, inputBits_);
     } catch (...) {
         discardOutput();
         throw;
@@ -138,6 +138,10 @@ void TAudioFile2::SetInputFormat(int sampleRate, int channels) {
     inputChannels_ = channels;
 }
 
+void TAudioFile2::SetInputBits(int bitsPerSample) {
+    inputBits_ = bitsPerSample;
+}
+
 void TAudioFile2::SetWavFormat(int sampleRate, int channels, int bitsPerSample) {
     format_ = media::WavFormat{sampleRate, channels, bitsPerSample};
 }
@@ -153,6 +157,21 @@ void TAudioFile2::SetOggFormat(int sampleRate, int channels, int bitrate, int mi
 
 void TAudioFile2::SetWmaProfile(int index) {
     format_ = media::WmaFormat{index};
+}
+
+void TAudioFile2::SetFlacFormat(int compressionLevel) {
+    format_ = media::FlacFormat{compressionLevel};
+}
+
+void TAudioFile2::SetOpusFormat(int bitrate, int mode) {
+    if (mode < 0 || mode > 2) {
+        throw SettingsError("Unknown Opus bit rate mode " + std::to_string(mode));
+    }
+    format_ = media::OpusFormat{bitrate, static_cast<media::OpusMode>(mode)};
+}
+
+void TAudioFile2::SetAacFormat(int bitrate) {
+    format_ = media::AacFormat{bitrate};
 }
 
 media::AudioDecoder& TAudioFile2::source() {
@@ -180,6 +199,10 @@ int TAudioFile2::Channels() {
 
 int TAudioFile2::SampleRate() {
     return source().sampleRate();
+}
+
+int TAudioFile2::BitsPerSample() {
+    return source().bitsPerSample();
 }
 
 void TAudioFile2::Active(bool active) {

@@ -32,17 +32,22 @@ public:
     SampleBlock Read(int count) override;
 
     void SetInputFormat(int sampleRate, int channels) override;
+    void SetInputBits(int bitsPerSample) override;
     void SetWavFormat(int sampleRate, int channels, int bitsPerSample) override;
     void SetMp3Encoder(const IAudioFile2LameEnc& encoder) override;
     void SetOggFormat(int sampleRate, int channels, int bitrate, int minBitrate, int maxBitrate,
                       std::int16_t quality) override;
     void SetWmaProfile(int index) override;
+    void SetFlacFormat(int compressionLevel) override;
+    void SetOpusFormat(int bitrate, int mode) override;
+    void SetAacFormat(int bitrate) override;
 
     std::int64_t Length() override;
     bool IsOpen() override;
     std::int64_t Duration() override;
     int Channels() override;
     int SampleRate() override;
+    int BitsPerSample() override;
     void Active(bool active) override;
 
 private:
@@ -60,6 +65,7 @@ private:
     media::OutputFormat format_;
     int inputRate_ = 44100;
     int inputChannels_ = 2;
+    int inputBits_ = 0;
     std::unique_ptr<AtomicFile> output_;
     std::unique_ptr<media::AudioEncoder> encoder_;
     std::unique_ptr<media::FormatConverter> converter_;

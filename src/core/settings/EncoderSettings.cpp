@@ -10,6 +10,9 @@ constexpr int kMp3 = 0;
 constexpr int kWav = 1;
 constexpr int kWma = 2;
 constexpr int kOgg = 3;
+constexpr int kFlac = 5;
+constexpr int kOpus = 6;
+constexpr int kM4a = 7;
 
 template <typename List>
 auto entry(const List& list, const SettingsStore& settings, const IntegerKey& key) {
@@ -127,6 +130,16 @@ void ApplyEncoderSettings(int format, const SettingsStore& settings, IAudioFile2
             break;
         case kOgg:
             applyOgg(settings, writer);
+            break;
+        case kFlac:
+            writer.SetFlacFormat(settings.readNearest(kFlacLevel));
+            break;
+        case kOpus:
+            writer.SetOpusFormat(settings.readNearest(kOpusBitrate),
+                                 settings.readInRange(kOpusMode));
+            break;
+        case kM4a:
+            writer.SetAacFormat(settings.readNearest(kAacBitrate));
             break;
         default:
             break;

@@ -14,11 +14,13 @@ namespace varnel {
 // applies from the next file on.
 //
 // format: the index of the main window's format list: 0 MP3 (the encoder is configured, then
-// attached to the writer), 1 WAV, 2 WMA, 3 OGG. Any other value, RM included, touches neither
-// component. commandLine: extra encoder options for MP3; passed whole when not empty.
+// attached to the writer), 1 WAV, 2 WMA, 3 OGG, 5 FLAC, 6 Opus, 7 M4A (AAC). Any other value,
+// RM included, touches neither component. commandLine: extra encoder options for MP3; passed
+// whole when not empty.
 //
 // A stored value outside its key's range (a hand-edited file, or -1 saved from
-// a list without a selection) is taken as the key's default. A component that
+// a list without a selection) is taken as the key's default; a bit rate or
+// level beyond its scale as the nearest end. Either is told as a warning. A component that
 // refuses a value raises; the settings after it are then not made.
 void ApplyEncoderSettings(int format, const SettingsStore& settings, IAudioFile2LameEnc& encoder,
                           IAudioFile2& writer, const std::string& commandLine);

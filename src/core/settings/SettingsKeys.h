@@ -109,6 +109,12 @@ inline constexpr IntegerKey kOggQuality{"ogg", "quality", 300, 0, 1000};
 inline constexpr BoolKey kOggVbr{"ogg", "oggvbr", false};
 inline constexpr BoolKey kOggQualityMode{"ogg", "oggquality", false};
 
+// The encoders of today's libraries take numbers, not list indexes.
+inline constexpr IntegerKey kFlacLevel{"flac", "level", 5, 0, 8};
+inline constexpr IntegerKey kOpusBitrate{"opus", "bitrate", 128, 6, 510};  // kbit/s
+inline constexpr IntegerKey kOpusMode{"opus", "mode", 0, 0, lastIndex(kOpusModeTexts)};
+inline constexpr IntegerKey kAacBitrate{"aac", "bitrate", 192, 32, 320};  // kbit/s
+
 // An index into the codec list the video component reports, so its end is
 // known only at run time.
 inline constexpr IntegerKey kRmCodec{"Rm", "format", 0, 0, INT_MAX};
@@ -143,7 +149,7 @@ inline constexpr std::array<AnyKey, 5> kMainWindowKeys = {
 };
 
 // The keys the settings dialog loads and saves, in the order it saves them.
-inline constexpr std::array<AnyKey, 43> kDialogKeys = {
+inline constexpr std::array<AnyKey, 47> kDialogKeys = {
     &kRmCodec,
     &kMp3Bitrate, &kMp3Channel, &kMp3Frequency, &kMp3Quality,
     &kVbrCodingMethod, &kVbrBitrate, &kVbrQuality, &kVbrHeader, &kVbrEnforceMinBitrate,
@@ -157,6 +163,7 @@ inline constexpr std::array<AnyKey, 43> kDialogKeys = {
     &kOggChannel, &kOggFrequency, &kOggBitrate, &kOggMaxBitrate, &kOggMinBitrate, &kOggQuality,
     &kOggVbr, &kOggQualityMode,
     &kJobs, &kCoverFiles, &kKeepGoing,
+    &kFlacLevel, &kOpusBitrate, &kOpusMode, &kAacBitrate,
 };
 // clang-format on
 

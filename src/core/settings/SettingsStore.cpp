@@ -1,5 +1,6 @@
 #include "settings/SettingsStore.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -9,6 +10,10 @@
 
 namespace varnel {
 namespace {
+
+std::string outOfRange(const IntegerKey& key) {
+    return "is out of range (" + std::to_string(key.min) + " to " + std::to_string(key.max) + ")";
+}
 
 // Cuts after max code points, never inside a character.
 std::string truncated(std::string text, std::size_t max) {
@@ -157,23 +162,32 @@ int SettingsStore::readInRange(const IntegerKey& key) const {
     }
     const auto number = parseSettingsInteger(*text);
     if (!number) {
-        warnOnce(key, *text, "is not a number");
+        warnOnce(key, *text, "is not a number", key.defaultValue);
         return key.defaultValue;
     }
     if (!key.accepts(*number)) {
-        warnOnce(
-            key, *text,
-            "is out of range (" + std::to_string(key.min) + " to " + std::to_string(key.max) + ")");
+        warnOnce(key, *text, outOfRange(key), key.defaultValue);
         return key.defaultValue;
     }
     return *number;
 }
 
+int SettingsStore::readNearest(const IntegerKey& key) const {
+    const auto text = value(key.section, key.name);
+    const auto stored = text ? parseSettingsInteger(*text) : std::nullopt;
+    if (!stored || key.accepts(*stored)) {
+        return readInRange(key);
+    }
+    const int nearest = std::clamp(*stored, key.min, key.max);
+    warnOnce(key, *text, outOfRange(key), nearest);
+    return nearest;
+}
+
 void SettingsStore::warnOnce(const IntegerKey& key, const std::string& stored,
-                             const std::string& why) const {
+                             const std::string& why, int used) const {
     const std::string message = location() + ": [" + std::string(key.section) + "] " +
                                 std::string(key.name) + " = " + stored + " " + why + "; using " +
-                                std::to_string(key.defaultValue);
+                                std::to_string(used);
     if (warningSink_ && warned_.insert(message).second) {
         warningSink_(message);
     }

@@ -70,6 +70,9 @@ public:
     // a hand-edited number, or -1 saved from a list without a selection, never
     // reaches the encoders.
     int readInRange(const IntegerKey& key) const;
+    // The same for a number whose range is a scale (a bit rate, a level): a
+    // value beyond an end gives that end, with a warning.
+    int readNearest(const IntegerKey& key) const;
 
     // Where readInRange tells of a stored value it could not use: once for
     // each key and value, naming the file, the key, the value read and the
@@ -100,7 +103,8 @@ protected:
 
 private:
     void check(std::string_view section, std::string_view key, std::string_view value) const;
-    void warnOnce(const IntegerKey& key, const std::string& stored, const std::string& why) const;
+    void warnOnce(const IntegerKey& key, const std::string& stored, const std::string& why,
+                  int used) const;
 
     std::function<void(const std::string&)> warningSink_;
     mutable std::set<std::string> warned_;

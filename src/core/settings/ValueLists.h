@@ -42,6 +42,9 @@ inline constexpr std::array<std::string_view, kMaxFadeSeconds> kFadeTimeTexts = 
 inline constexpr std::array<std::string_view, 5> kVbrMethodTexts = {"None", "Default", "Old", "New",
                                                                     "MTRH"};
 
+// The Opus bit rate modes, index for index as the encoder takes them.
+inline constexpr std::array<std::string_view, 3> kOpusModeTexts = {"VBR", "Constrained VBR", "CBR"};
+
 inline constexpr std::array<std::string_view, 4> kAthControlTexts = {"default", "only", "disabled",
                                                                      "only for short blocks"};
 

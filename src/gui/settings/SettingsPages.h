@@ -190,4 +190,39 @@ private:
     QSpinBox* quality_;
 };
 
+// FLAC: lossless, so only how hard the encoder works.
+class FlacPage : public SettingsPage {
+    Q_OBJECT
+public:
+    explicit FlacPage(QWidget* parent = nullptr);
+    void load(const SettingsStore& settings, const FadeSettings& fades) override;
+    void save(SettingsBatch& batch, FadeSettings& fades) const override;
+
+private:
+    QSpinBox* level_;
+};
+
+class OpusPage : public SettingsPage {
+    Q_OBJECT
+public:
+    explicit OpusPage(QWidget* parent = nullptr);
+    void load(const SettingsStore& settings, const FadeSettings& fades) override;
+    void save(SettingsBatch& batch, FadeSettings& fades) const override;
+
+private:
+    QSpinBox* bitrate_;
+    QComboBox* mode_;
+};
+
+class AacPage : public SettingsPage {
+    Q_OBJECT
+public:
+    explicit AacPage(QWidget* parent = nullptr);
+    void load(const SettingsStore& settings, const FadeSettings& fades) override;
+    void save(SettingsBatch& batch, FadeSettings& fades) const override;
+
+private:
+    QSpinBox* bitrate_;
+};
+
 }  // namespace varnel::gui

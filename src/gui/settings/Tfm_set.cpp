@@ -61,8 +61,13 @@ Tfm_set::Tfm_set(SettingsStore& settings, FadeSettings& fades, UserDialogs& dial
     auto* wav = new WavPage;
     wmaRm_ = new WmaRmPage;
     auto* ogg = new OggPage;
-    pages_ = {general, mp3, vbr, filter, expert, presets, commandLine_, wav, wmaRm_, ogg};
-    nodePages_ = {general, mp3, mp3, vbr, filter, expert, presets, commandLine_, wav, wmaRm_, ogg};
+    auto* flac = new FlacPage;
+    auto* opus = new OpusPage;
+    auto* aac = new AacPage;
+    pages_ = {general, mp3,    vbr, filter, expert, presets, commandLine_,
+              wav,     wmaRm_, ogg, flac,   opus,   aac};
+    nodePages_ = {general,      mp3, mp3,    vbr, filter, expert, presets,
+                  commandLine_, wav, wmaRm_, ogg, flac,   opus,   aac};
 
     tree_ = new QTreeWidget(this);
     tree_->setObjectName("TreeView1");
@@ -76,7 +81,7 @@ Tfm_set::Tfm_set(SettingsStore& settings, FadeSettings& fades, UserDialogs& dial
         mp3Node->addChild(new QTreeWidgetItem(QStringList{child}));
     }
     tree_->addTopLevelItem(mp3Node);
-    for (const char* node : {"WAV", "WMA/RM", "OGG"}) {
+    for (const char* node : {"WAV", "WMA/RM", "OGG", "FLAC", "Opus", "M4A (AAC)"}) {
         tree_->addTopLevelItem(new QTreeWidgetItem(QStringList{node}));
     }
     tree_->expandAll();

@@ -130,6 +130,29 @@ TEST(ConvertCommand, VideoSoundTracksAndRealMedia) {
     EXPECT_NE(r.out.find("35  WMA9 8KHz,  12Kbps, Stereo, CBR"), std::string::npos) << r.out;
 }
 
+// The settings of today's formats, with the values a conversion would use.
+TEST(ConvertCommand, CodecsTellTheSettingsOfFlacOpusAndM4a) {
+    TempDir home;
+    const fs::path ini = home / "mine.ini";
+    writeFile(ini, "[aac]\nbitrate=999\n[opus]\nbitrate=96\nmode=2\n");
+    const CommandResult r = cli({"--settings", ini.string(), "codecs"}, home);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const std::string line :
+         {"FLAC (flac): lossless",
+          "  \"flac\" \"level\": 0 to 8 (0 fastest, 8 smallest), default 5, now 5",
+          "Opus (opus): Ogg Opus at 48 kHz",
+          "  \"opus\" \"bitrate\": 6 to 510 kbit/s, default 128, now 96",
+          "  \"opus\" \"mode\": 0 VBR, 1 Constrained VBR, 2 CBR; default 0, now 2",
+          "AAC (m4a): AAC-LC in M4A",
+          "  \"aac\" \"bitrate\": 32 to 320 kbit/s, default 192, now 320"}) {
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    }
+    EXPECT_NE(r.err.find("varnel-cli: warning: " + ini.string() +
+                         ": [aac] bitrate = 999 is out of range (32 to 320); using 320"),
+              std::string::npos)
+        << r.err;
+}
+
 TEST(ConvertCommand, SourcesKeepEveryByte) {
     // Reading a source (its tags among it) must never write to it, in any format pair.
     TempDir home;

@@ -102,7 +102,7 @@ TEST(TagTable, EveryFieldAndThePictureGoFromEachSourceIntoEachOutput) {
         paths.push_back(file.string());
     }
 
-    for (const std::string to : {"mp3", "ogg", "wma", "wav"}) {
+    for (const std::string to : {"mp3", "ogg", "wma", "wav", "flac", "opus", "m4a"}) {
         const fs::path out = home / ("out-" + to);
         std::vector<std::string> args = {"convert", "--to", to, "--out", out.string()};
         args.insert(args.end(), paths.begin(), paths.end());
@@ -262,6 +262,13 @@ TEST(TagTable, SeveralValuesStaySeveralWhereTheOutputHasThem) {
         {"wma",
          "albumartist=B1\nalbumartist=B2\nartist=A1; A2\ncomposer=C1\ncomposer=C2\n"
          "genre=Pop\ngenre=Rock\ntitle=Two\n"},
+        {"flac",
+         "albumartist=B1\nalbumartist=B2\nartist=A1\nartist=A2\ncomposer=C1\ncomposer=C2\n"
+         "genre=Pop\ngenre=Rock\ntitle=Two\n"},
+        {"opus",
+         "albumartist=B1\nalbumartist=B2\nartist=A1\nartist=A2\ncomposer=C1\ncomposer=C2\n"
+         "genre=Pop\ngenre=Rock\ntitle=Two\n"},
+        {"m4a", "albumartist=B1; B2\nartist=A1; A2\ncomposer=C1; C2\ngenre=Rock; Pop\ntitle=Two\n"},
     };
     for (const auto& [to, expected] : cases) {
         SCOPED_TRACE(to);
@@ -290,7 +297,7 @@ TEST(TagTable, ALargePictureArrivesWhole) {
                    "{\"title\": \"Large\"}", cover.string()})
                   .exitCode,
               0);
-    for (const std::string to : {"wma", "mp3", "ogg"}) {
+    for (const std::string to : {"wma", "mp3", "ogg", "flac", "opus", "m4a"}) {
         SCOPED_TRACE(to);
         const fs::path out = home / ("out-" + to);
         const CommandResult r =

@@ -72,9 +72,10 @@ Sources makeSources(const fs::path& dir) {
 TEST(BatchRun, EverySourceIntoEveryFormat) {
     TempDir sourceDir;
     const Sources sources = makeSources(sourceDir.path());
-    const char* extensions[] = {".mp3", ".wav", ".wma", ".ogg", ".rm"};
-    for (int format = kFormatMp3; format <= kFormatRm; ++format) {
-        SCOPED_TRACE(extensions[format]);
+    for (const OutputFormatInfo& info : kOutputFormats) {
+        const int format = info.index;
+        const std::string extension(info.extension);
+        SCOPED_TRACE(extension);
         ConvertFixture f;
         f.jobs().addFiles(sources.paths);
         ASSERT_EQ(f.jobs().count(), static_cast<int>(sources.paths.size())) << f.messages[0];
@@ -91,7 +92,7 @@ TEST(BatchRun, EverySourceIntoEveryFormat) {
             SCOPED_TRACE(sources.paths[static_cast<std::size_t>(row)]);
             EXPECT_EQ(f.jobs().row(row).status, "Finish");
             const fs::path output =
-                f.out(replaceTitleExtension(f.jobs().row(row).caption, extensions[format]));
+                f.out(replaceTitleExtension(f.jobs().row(row).caption, extension));
             ASSERT_TRUE(fs::exists(output)) << output;
             auto fields = probe(output);
             ASSERT_EQ(fields.count("error"), 0u) << fields["error"];
@@ -110,6 +111,32 @@ TEST(BatchRun, EverySourceIntoEveryFormat) {
         EXPECT_TRUE(!fs::exists(f.temp()) || fs::is_empty(f.temp()));
         EXPECT_FALSE(f.converter().converting());
         EXPECT_EQ(f.progress.back(), 0);
+    }
+}
+
+// Stop in FLAC, Opus and M4A: the blocks written make a whole, tagged file.
+TEST(BatchRun, AStoppedRowOfTodaysFormatsIsWholeAndTagged) {
+    TempDir sourceDir;
+    const fs::path source = sourceDir / "long.mp3";
+    ffmpegTone(source, 4.0, with({"-c:a", "libmp3lame", "-id3v2_version", "3"}, kTags));
+    for (const int format : {kFormatFlac, kFormatOpus, kFormatM4a}) {
+        const std::string extension = BatchConverter::outputExtension(format);
+        SCOPED_TRACE(extension);
+        ConvertFixture f;
+        f.jobs().addFiles({source.string()});
+        f.onProgress = [&](int value) {
+            if (value > 0) {
+                f.converter().StopConverting();
+            }
+        };
+        f.convertTo(format);
+        EXPECT_EQ(f.jobs().row(0).status, "Stopped");
+        auto fields = probe(f.out("Night Drive" + extension));
+        ASSERT_EQ(fields.count("error"), 0u) << fields["error"];
+        // One block of 44100 frames.
+        EXPECT_NEAR(std::stod(fields["format_duration"]), 1.0, 0.05);
+        EXPECT_EQ(tag(fields, "title"), "Night Drive");
+        EXPECT_EQ(entriesOf(f.dir / "out"), std::vector<std::string>{"Night Drive" + extension});
     }
 }
 

@@ -115,7 +115,8 @@ TEST(Publish, AFailedRowReadsFailedAndLeavesNothing) {
 TEST(Publish, AFailedRowsPartialOutputIsNeverPublishedWhenGoingOn) {
     TempDir sources;
     writeToneWav(sources / "a.wav", 44100, 2, 3.0);
-    for (const int format : {kFormatMp3, kFormatWav, kFormatOgg}) {
+    for (const int format :
+         {kFormatMp3, kFormatWav, kFormatOgg, kFormatFlac, kFormatOpus, kFormatM4a}) {
         SCOPED_TRACE(format);
         ConvertFixture f;
         f.jobs().addFiles({(sources / "a.wav").string(), (sources / "a.wav").string()});

@@ -187,7 +187,20 @@ INSTANTIATE_TEST_SUITE_P(
              {"SetOggFormat(44100, 2, 0, 0, 0, 0)", "SetOggFormat(44100, 2, 128, 128, 128, -1)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A stored value outside its key's range takes the key's default.
+INSTANTIATE_TEST_SUITE_P(
+    FlacOpusAndM4a, ApplyEncoderSettingsCase,
+    ::testing::Values(
+        Case{"FlacDefaultIsLevel5", 5, "", {"SetFlacFormat(5)"}},
+        Case{"FlacLevel", 5, "[flac]\nlevel=0\n", {"SetFlacFormat(0)"}},
+        Case{"OpusDefaultIs128Vbr", 6, "", {"SetOpusFormat(128, 0)"}},
+        Case{"OpusCbr", 6, "[opus]\nbitrate=510\nmode=2\n", {"SetOpusFormat(510, 2)"}},
+        Case{"OpusConstrained", 6, "[opus]\nbitrate=6\nmode=1\n", {"SetOpusFormat(6, 1)"}},
+        Case{"AacDefaultIs192", 7, "", {"SetAacFormat(192)"}},
+        Case{"AacBitrate", 7, "[aac]\nbitrate=32\n", {"SetAacFormat(32)"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A stored value outside its key's range takes the key's default; a bit rate
+// or level beyond its scale the nearest end.
 INSTANTIATE_TEST_SUITE_P(
     OutOfRange, ApplyEncoderSettingsCase,
     ::testing::Values(
@@ -210,18 +223,40 @@ INSTANTIATE_TEST_SUITE_P(
              {"IsOpen()", "SetWavFormat(44100, 2, 16)"}},
         Case{"WmaNoSelection", 2, "[wma]\nformat=-1\n", {"SetWmaProfile(10)"}},
         Case{"WmaPastTheList", 2, "[wma]\nformat=47\n", {"SetWmaProfile(10)"}},
-        Case{
-            "OggValues",
-            3,
-            "[ogg]\noggvbr=1\noggquality=1\nquality=1001\nchannel=2\nfrequency=-1\n"
-            "bitrate=-1\nmin bitrate=15\nmax bitrate=100\n",
-            {"SetOggFormat(44100, 2, 0, 0, 0, 300)", "SetOggFormat(44100, 2, 128, 128, 128, -1)"}}),
+        Case{"OggValues",
+             3,
+             "[ogg]\noggvbr=1\noggquality=1\nquality=1001\nchannel=2\nfrequency=-1\n"
+             "bitrate=-1\nmin bitrate=15\nmax bitrate=100\n",
+             {"SetOggFormat(44100, 2, 0, 0, 0, 300)", "SetOggFormat(44100, 2, 128, 128, 128, -1)"}},
+        Case{"FlacLevelPastTheEnd", 5, "[flac]\nlevel=12\n", {"SetFlacFormat(8)"}},
+        Case{"OpusBelowAndNoMode", 6, "[opus]\nbitrate=1\nmode=3\n", {"SetOpusFormat(6, 0)"}},
+        Case{"AacAbove", 7, "[aac]\nbitrate=999\n", {"SetAacFormat(320)"}},
+        Case{"AacNotANumber", 7, "[aac]\nbitrate=fast\n", {"SetAacFormat(192)"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The nearest valid value is used, and the user is told which.
+TEST(ApplyEncoderSettings, AValueBeyondItsScaleIsToldWithTheValueUsed) {
+    Components c;
+    MemorySettingsStore settings("[aac]\nbitrate=999\n[flac]\nlevel=-3\n");
+    std::vector<std::string> warnings;
+    settings.setWarningSink([&](const std::string& text) { warnings.push_back(text); });
+    ApplyEncoderSettings(7, settings, c.encoder, c.writer, "");
+    ApplyEncoderSettings(5, settings, c.encoder, c.writer, "");
+    ApplyEncoderSettings(7, settings, c.encoder, c.writer, "");
+    EXPECT_EQ(c.log.calls, (Calls{"SetAacFormat(320)", "SetFlacFormat(0)", "SetAacFormat(320)"}));
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("[aac] bitrate = 999 is out of range (32 to 320); using 320"),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[1].find("[flac] level = -3 is out of range (0 to 8); using 0"),
+              std::string::npos)
+        << warnings[1];
+}
 
 TEST(ApplyEncoderSettings, OtherFormatsTouchNothing) {
     const std::string everything =
         "[MP3Prest]\npreset=1\n[wav]\nmode=1\n[wma]\nformat=3\n[ogg]\noggvbr=1\n[Rm]\nformat=2\n";
-    for (const int format : {4, 5, -1, 100}) {
+    for (const int format : {4, 8, -1, 100}) {
         Components c;
         EXPECT_EQ(c.apply(format, everything, "-b 64"), Calls()) << "format " << format;
     }

@@ -98,6 +98,7 @@ public:
     void SetInputFormat(int rate, int channels) override {
         log_.record("SetInputFormat", numbers(rate, channels));
     }
+    void SetInputBits(int bits) override { log_.record("SetInputBits", numbers(bits)); }
     void SetWavFormat(int rate, int channels, int bits) override {
         log_.record("SetWavFormat", numbers(rate, channels, bits));
     }
@@ -110,6 +111,11 @@ public:
                                             static_cast<int>(quality)));
     }
     void SetWmaProfile(int index) override { log_.record("SetWmaProfile", numbers(index)); }
+    void SetFlacFormat(int level) override { log_.record("SetFlacFormat", numbers(level)); }
+    void SetOpusFormat(int bitrate, int mode) override {
+        log_.record("SetOpusFormat", numbers(bitrate, mode));
+    }
+    void SetAacFormat(int bitrate) override { log_.record("SetAacFormat", numbers(bitrate)); }
     std::int64_t Length() override {
         log_.record("Length");
         return 0;
@@ -128,6 +134,10 @@ public:
     }
     int SampleRate() override {
         log_.record("SampleRate");
+        return 0;
+    }
+    int BitsPerSample() override {
+        log_.record("BitsPerSample");
         return 0;
     }
     void Active(bool on) override { log_.record("Active", text(on)); }

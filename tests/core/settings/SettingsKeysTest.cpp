@@ -55,7 +55,8 @@ TEST(SettingsKeys, DefaultsWrittenOutGiveTheseLines) {
                   "\n[wav]\nmode=0\nbit=1\nchannel=1\nfrequency=7\n"
                   "\n[wma]\nformat=9\n"
                   "\n[ogg]\nchannel=1\nfrequency=7\nbitrate=9\nmax bitrate=9\nmin bitrate=9\n"
-                  "quality=300\noggvbr=0\noggquality=0\n");
+                  "quality=300\noggvbr=0\noggquality=0\n"
+                  "\n[flac]\nlevel=5\n\n[opus]\nbitrate=128\nmode=0\n\n[aac]\nbitrate=192\n");
 }
 
 TEST(SettingsKeys, OutputFolderDefaultsToTheMusicFolder) {

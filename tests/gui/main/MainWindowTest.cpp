@@ -44,7 +44,7 @@ TEST_F(MainWindow, StartsWithDefaultsWhenThereIsNoSettingsFile) {
     for (int i = 0; i < main->scmb->count(); ++i) {
         formats << main->scmb->itemText(i);
     }
-    EXPECT_EQ(formats, (QStringList{"MP3", "WAV", "WMA", "OGG", "RM"}));
+    EXPECT_EQ(formats, (QStringList{"MP3", "WAV", "WMA", "OGG", "RM", "FLAC", "Opus", "M4A"}));
     EXPECT_EQ(main->scmb->currentIndex(), 0);
 
     // Both boxes framed in the skin's border colour, the combo's arrow in its

@@ -226,14 +226,15 @@ TEST(SettingsDialog, TheMp3NodeAndItsGeneralChildShowTheSamePage) {
         EXPECT_EQ(f.page(), "gb_mp3general");
     }
     const std::vector<std::pair<int, QString>> nodes = {
-        {3, "Set MP3 VBR"},       {4, "Set MP3 Filter"},       {5, "Set MP3 Expert"},
-        {6, "Set MP3 Presets"},   {7, "Set MP3 Command Line"}, {8, "Set WAV Format"},
-        {9, "Set WMA/RM Format"}, {10, "Set OGG Format"},      {0, "Set General"}};
+        {3, "Set MP3 VBR"},       {4, "Set MP3 Filter"},        {5, "Set MP3 Expert"},
+        {6, "Set MP3 Presets"},   {7, "Set MP3 Command Line"},  {8, "Set WAV Format"},
+        {9, "Set WMA/RM Format"}, {10, "Set OGG Format"},       {11, "Set FLAC Format"},
+        {12, "Set Opus Format"},  {13, "Set M4A (AAC) Format"}, {0, "Set General"}};
     for (const auto& [node, heading] : nodes) {
         f.dialog.ShowSettingsPage(node);
         EXPECT_EQ(f.heading(), heading) << node;
     }
-    f.dialog.ShowSettingsPage(11);
+    f.dialog.ShowSettingsPage(14);
     EXPECT_EQ(f.heading(), "Set General");
 }
 

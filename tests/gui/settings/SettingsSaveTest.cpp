@@ -321,3 +321,33 @@ TEST(SettingsSave, KeepGoingPastAFailureIsStoredAndShown) {
     f.defaults();
     EXPECT_TRUE(f.check("cb_keepgoing")->isChecked());
 }
+
+// The FLAC, Opus and M4A pages: numbers beyond their scale show and save as
+// the nearest end, and Default gives the values a person would pick.
+TEST(SettingsSave, TodaysFormatsTakeTheNearestValueAndHaveTheirDefaults) {
+    SettingsDialogFixture f;
+    writeFile(f.file, "[flac]\nlevel=-2\n[opus]\nbitrate=600\nmode=1\n[aac]\nbitrate=999\n");
+    f.dialog.show();
+    EXPECT_EQ(f.upDown("ud_flac_level")->value(), 0);
+    EXPECT_EQ(f.upDown("ud_opus_bitrate")->value(), 510);
+    EXPECT_EQ(f.list("cb_opus_mode")->currentText(), "Constrained VBR");
+    EXPECT_EQ(f.upDown("ud_aac_bitrate")->value(), 320);
+    f.ok();
+    EXPECT_EQ(f.store.read(keys::kFlacLevel), 0);
+    EXPECT_EQ(f.store.read(keys::kOpusBitrate), 510);
+    EXPECT_EQ(f.store.read(keys::kOpusMode), 1);
+    EXPECT_EQ(f.store.read(keys::kAacBitrate), 320);
+
+    f.dialog.show();
+    f.defaults();
+    EXPECT_EQ(f.upDown("ud_flac_level")->value(), 5);
+    EXPECT_EQ(f.upDown("ud_opus_bitrate")->value(), 128);
+    EXPECT_EQ(f.list("cb_opus_mode")->currentText(), "VBR");
+    EXPECT_EQ(f.upDown("ud_aac_bitrate")->value(), 192);
+    f.ok();
+    const FileSettingsStore saved(f.file);
+    EXPECT_EQ(saved.read(keys::kFlacLevel), 5);
+    EXPECT_EQ(saved.read(keys::kOpusBitrate), 128);
+    EXPECT_EQ(saved.read(keys::kOpusMode), 0);
+    EXPECT_EQ(saved.read(keys::kAacBitrate), 192);
+}

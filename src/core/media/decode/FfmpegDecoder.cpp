@@ -37,6 +37,22 @@ FfmpegDecoder::FfmpegDecoder(const std::filesystem::path& file)
     }
 }
 
+int FfmpegDecoder::bitsPerSample() const {
+    switch (av_get_packed_sample_fmt(decoder_->sample_fmt)) {
+        case AV_SAMPLE_FMT_U8:
+            return 8;
+        case AV_SAMPLE_FMT_S16:
+            return 16;
+        case AV_SAMPLE_FMT_S32: {
+            // 24-bit PCM and FLAC decode into 32-bit slots and say how much they use.
+            const int raw = decoder_->bits_per_raw_sample;
+            return raw > 0 && raw < 32 ? raw : 32;
+        }
+        default:
+            return 0;
+    }
+}
+
 void FfmpegDecoder::openDecoder() {
     decoder_.reset(avcodec_alloc_context3(input_.codec));
     if (!decoder_) {

@@ -15,6 +15,8 @@ class FixedLengthDecoder : public AudioDecoder {
 public:
     int sampleRate() const final { return sampleRate_; }
     int channels() const final { return channels_; }
+    // Raw PCM and the ADPCM formats all decode to 16-bit integers.
+    int bitsPerSample() const final { return 16; }
     std::int64_t length() final { return length_; }
     std::int64_t durationMs() final;
     std::int64_t read(float* interleaved, std::int64_t maxFrames) final;

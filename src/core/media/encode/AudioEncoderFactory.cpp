@@ -3,8 +3,11 @@
 
 #include "base/Error.h"
 #include "media/AudioEncoder.h"
+#include "media/encode/AacEncoder.h"
+#include "media/encode/FlacEncoder.h"
 #include "media/encode/Mp3Encoder.h"
 #include "media/encode/OggEncoder.h"
+#include "media/encode/OpusEncoder.h"
 #include "media/encode/WavEncoder.h"
 #include "media/encode/WmaEncoder.h"
 
@@ -12,7 +15,7 @@ namespace varnel::media {
 
 std::unique_ptr<AudioEncoder> makeAudioEncoder(const OutputFormat& format, int inputRate,
                                                int inputChannels, const std::filesystem::path& file,
-                                               const std::filesystem::path& target) {
+                                               const std::filesystem::path& target, int inputBits) {
     if (inputRate <= 0 || inputChannels <= 0) {
         throw SettingsError(describe("Cannot create", target,
                                      "unusable input format " + std::to_string(inputRate) +
@@ -29,6 +32,13 @@ std::unique_ptr<AudioEncoder> makeAudioEncoder(const OutputFormat& format, int i
                 return std::make_unique<OggEncoder>(f, file, target);
             } else if constexpr (std::is_same_v<F, WmaFormat>) {
                 return std::make_unique<WmaEncoder>(f, file, target);
+            } else if constexpr (std::is_same_v<F, FlacFormat>) {
+                return std::make_unique<FlacEncoder>(f, inputRate, inputChannels, inputBits, file,
+                                                     target);
+            } else if constexpr (std::is_same_v<F, OpusFormat>) {
+                return std::make_unique<OpusEncoder>(f, inputChannels, file, target);
+            } else if constexpr (std::is_same_v<F, AacFormat>) {
+                return std::make_unique<AacEncoder>(f, inputRate, inputChannels, file, target);
             } else {
                 throw SettingsError(
                     describe("Cannot create", target, "no output format was chosen"));

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "tags/TagInfo.h"
 #include "tags/TagPicture.h"
@@ -25,6 +27,18 @@ public:
     // source is no FLAC file or has no comment block: TagLib then reads it.
     // Works on any source, for the fuzzer.
     static std::optional<TagFields> readFlacDescribingPictures(TagSource& file);
+
+    // Whether write() tags outputs of this extension (".flac", ".opus", ".m4a").
+    static bool writes(std::string_view lowerExtension);
+    // Copies the untagged output read from sourceFd into the empty file
+    // targetFd and gives it these tags, by the extension of shownName (the
+    // output's final name): Vorbis comments and a picture block in FLAC,
+    // OpusTags with the picture as METADATA_BLOCK_PICTURE in Ogg Opus, iTunes
+    // atoms in MP4. Fields that are empty are not written. sourceFd may be
+    // targetFd: that file is then tagged where it is. Raises FileError
+    // naming shownName.
+    static void write(int sourceFd, int targetFd, const std::string& shownName,
+                      const TagFields& tags);
 };
 
 }  // namespace varnel

@@ -16,8 +16,9 @@ namespace {
 TEST(AudioEncoders, ReportAFileTheyCannotCreateByTheTargetName) {
     TempDir dir;
     const auto missing = dir / "no such folder" / "out.tmp";
-    const std::vector<media::OutputFormat> formats = {media::WavFormat{}, media::Mp3Format{},
-                                                      media::OggFormat{}, media::WmaFormat{}};
+    const std::vector<media::OutputFormat> formats = {
+        media::WavFormat{},  media::Mp3Format{},  media::OggFormat{}, media::WmaFormat{},
+        media::FlacFormat{}, media::OpusFormat{}, media::AacFormat{}};
     for (const media::OutputFormat& format : formats) {
         try {
             media::makeAudioEncoder(format, 44100, 2, missing, "/music/song.out");
@@ -40,8 +41,9 @@ TEST(AudioEncoders, RefuseToWriteWithoutAFormat) {
 
 // /dev/full takes no data: the encoder reports it when the data goes out.
 TEST(AudioEncoders, ReportAFullDisk) {
-    const std::vector<media::OutputFormat> formats = {media::WavFormat{}, media::Mp3Format{},
-                                                      media::OggFormat{}, media::WmaFormat{}};
+    const std::vector<media::OutputFormat> formats = {
+        media::WavFormat{},  media::Mp3Format{},  media::OggFormat{}, media::WmaFormat{},
+        media::FlacFormat{}, media::OpusFormat{}, media::AacFormat{}};
     for (const media::OutputFormat& format : formats) {
         try {
             auto encoder = media::makeAudioEncoder(format, 44100, 2, "/dev/full", "/music/full");
