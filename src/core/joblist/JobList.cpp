@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include "base/Error.h"
 #include "base/RegularFile.h"
@@ -22,7 +26,7 @@ void JobList::pump() const {
 }
 
 int JobList::append(const std::string& caption) {
-    rows_.push_back(JobRow{caption, "", "", "", ""});
+    rows_.push_back(JobRow{caption, "", "", "", "", addingFrom_});
     infos_.emplace_back();
     const int index = count() - 1;
     if (listener_) {
@@ -80,32 +84,59 @@ void JobList::addFiles(const std::vector<std::string>& paths) {
     }
 }
 
-void JobList::addFolder(const std::string& folder) {
+void JobList::addFolder(const std::string& folder, bool subFolders) {
     if (folder.empty()) {
         return;
     }
-    std::vector<fs::path> entries;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        entries.push_back(it->path());
-    }
-    if (ec) {
-        throw FileError(folder, "cannot list the folder: " + ec.message());
-    }
-    // Listed by name, the way a file manager shows them.
-    std::sort(entries.begin(), entries.end());
-    for (const fs::path& entry : entries) {
-        pump();
-        pump();
-        const std::string ext = lowerExtension(entry);
-        if (!isFolderExtension(ext)) {
-            continue;
+    std::set<std::pair<dev_t, ino_t>> seen;
+    const auto remember = [&seen](const fs::path& dir) {
+        struct stat st {};
+        return ::stat(dir.c_str(), &st) == 0 && seen.emplace(st.st_dev, st.st_ino).second;
+    };
+    remember(folder);
+    std::vector<fs::path> pending{fs::path(folder)};
+    while (!pending.empty()) {
+        const fs::path dir = pending.back();
+        pending.pop_back();
+        std::vector<fs::path> entries;
+        std::error_code ec;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            entries.push_back(it->path());
         }
-        if (isAudioExtension(ext)) {
-            addByAudioProbe(entry.string());
-        } else {
-            addByVideoProbe(entry.string());
+        if (ec) {
+            throw FileError(dir, "cannot list the folder: " + ec.message());
         }
+        // Listed by name, the way a file manager shows them.
+        std::sort(entries.begin(), entries.end());
+        std::vector<fs::path> below;
+        for (const fs::path& entry : entries) {
+            pump();
+            pump();
+            if (subFolders && fs::is_directory(entry, ec)) {
+                if (remember(entry)) {
+                    below.push_back(entry);
+                }
+                continue;
+            }
+            const std::string ext = lowerExtension(entry);
+            if (!isFolderExtension(ext)) {
+                continue;
+            }
+            addingFrom_ = folder;
+            try {
+                if (isAudioExtension(ext)) {
+                    addByAudioProbe(entry.string());
+                } else {
+                    addByVideoProbe(entry.string());
+                }
+            } catch (...) {
+                addingFrom_.clear();
+                throw;
+            }
+            addingFrom_.clear();
+        }
+        // Sub-folders after the files, each in name order.
+        pending.insert(pending.end(), below.rbegin(), below.rend());
     }
 }
 

@@ -118,6 +118,12 @@ inline constexpr IntegerKey kJobs{"Main", "Jobs", 0, 0, kMaxJobs};
 // front.jpg (or .png) from its folder.
 inline constexpr BoolKey kCoverFiles{"Main", "CoverFiles", false};
 
+// How outputs are named: a pattern of tag fields, and what happens when the
+// name is taken (0 the next free name, 1 skip the row, 2 replace an older output).
+std::string defaultNamePattern();
+inline constexpr StringKey kNamePattern{"Main", "NamePattern", &defaultNamePattern};
+inline constexpr IntegerKey kExisting{"Main", "Existing", 0, 0, 2};
+
 // The keys that start-up reads and close writes; the dialog leaves them alone.
 // clang-format off
 inline constexpr std::array<AnyKey, 5> kMainWindowKeys = {
