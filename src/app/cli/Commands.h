@@ -17,9 +17,13 @@ struct ConvertOptions {
     std::string outputFolder;   // empty: the stored output folder
     std::optional<int> fadeIn;  // seconds; unset: the stored fade setting
     std::optional<int> fadeOut;
-    std::vector<std::string> files;  // files and folders
-    bool keepGoing = false;          // go on after a failed row
-    int jobs = 0;                    // rows converted at once; 0: one a processor
+    std::vector<std::string> files;          // files and folders
+    bool keepGoing = false;                  // go on after a failed row
+    int jobs = 0;                            // rows converted at once; 0: one a processor
+    std::optional<std::string> namePattern;  // unset: the stored pattern
+    std::optional<std::string> existing;     // new, skip, replace-older; unset: stored
+    bool recursive = false;                  // folders with their sub-folders
+    bool dryRun = false;                     // show the outputs, convert nothing
 };
 
 struct ListOptions {

@@ -85,6 +85,19 @@ private:
     const JobList& jobs_;
 };
 
+// source → output for every row, and what a taken name does.
+void printPlan(const JobList& jobs, BatchConverter& converter, int format,
+               const OutputNaming& naming) {
+    for (int row = 0; row < jobs.count(); ++row) {
+        const BatchConverter::RowPlan plan = converter.planRow(row, format, naming);
+        std::cout << lineSafe(jobs.row(row).path) << " \u2192 " << lineSafe(plan.outputFile);
+        if (!plan.action.empty()) {
+            std::cout << "  (" << lineSafe(plan.action) << ")";
+        }
+        std::cout << '\n';
+    }
+}
+
 }  // namespace
 
 int runConvert(const CommonOptions& common, const ConvertOptions& options) {
@@ -135,16 +148,24 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
         converter.fades().fadeOutSeconds = *options.fadeOut;
     }
     converter.setFormatSource([format] { return format; });
+    const std::function<OutputNaming()> naming =
+        namingWith(*session, options.namePattern, options.existing);
+    converter.setNamingSource(naming);
     converter.setKeepGoing(options.keepGoing);
     const int jobCount = options.jobs > 0 ? options.jobs : processorCount();
     converter.setJobs(jobCount);
 
-    addArguments(jobs, options.files, [&](const std::string& text) {
-        std::cerr << "varnel-cli: " << lineSafe(text) << '\n';
-    });
+    addArguments(
+        jobs, options.files,
+        [&](const std::string& text) { std::cerr << "varnel-cli: " << lineSafe(text) << '\n'; },
+        options.recursive);
     if (jobs.count() == 0) {
         std::cerr << "varnel-cli: nothing to convert\n";
         return 1;
+    }
+    if (options.dryRun) {
+        printPlan(jobs, converter, format, naming());
+        return unsupported == 0 ? 0 : 1;
     }
 
     RowWatcher watcher(jobs);
@@ -187,7 +208,8 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
     for (int i = 0; i < jobs.count(); ++i) {
         const JobRow& row = jobs.row(i);
         const auto output = outputs.find(i);
-        if (output == outputs.end()) {
+        // A skipped row's output was there already: nothing is missing.
+        if (output == outputs.end() && row.status != kStatusSkipped) {
             allDone = false;
         }
         std::cout << row.status << '\t' << lineSafe(row.path) << '\t'

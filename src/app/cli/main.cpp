@@ -49,6 +49,22 @@ int runCli(int argc, char** argv) {
                      "the other)")
         ->check(CLI::Range(1, varnel::keys::kMaxJobs))
         ->option_text("N");
+    convert
+        ->add_option("--name", convertOptions.namePattern,
+                     "Name outputs by a pattern of tags, e.g. \"{albumartist|artist}/{album}/"
+                     "{track:02} - {title}\" (fields: title artist album albumartist year "
+                     "genre track disc filename folder; default: the stored pattern)")
+        ->option_text("PATTERN");
+    convert
+        ->add_option("--existing", convertOptions.existing,
+                     "When an output's name is taken: a new name, skip the file, or replace an "
+                     "output older than its source (default: the stored choice)")
+        ->check(CLI::IsMember({"new", "skip", "replace-older"}))
+        ->option_text("new|skip|replace-older");
+    convert->add_flag("-r,--recursive", convertOptions.recursive,
+                      "Take the files of folders' sub-folders too ({folder} names them)");
+    convert->add_flag("-n,--dry-run", convertOptions.dryRun,
+                      "Show each file's output, and what a taken name does, and convert nothing");
     convert->add_option("FILE", convertOptions.files, "Files and folders to convert")->required();
 
     varnel::cli::ListOptions listOptions;

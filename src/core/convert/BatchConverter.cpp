@@ -377,6 +377,33 @@ ExistingDecision BatchConverter::decideExisting(int row, const std::string& exte
     return {false, target.string()};
 }
 
+BatchConverter::RowPlan BatchConverter::planRow(int row, int format, const OutputNaming& naming) {
+    if (running_) {
+        throw Error("internal error: a plan is made before a run, not during one");
+    }
+    const OutputNaming saved = std::exchange(naming_, naming);
+    RowPlan plan;
+    try {
+        const std::string extension = outputExtension(format);
+        plan.outputFile = plannedOutputFile(row, extension).string();
+        if (naming.existing == ExistingPolicy::ReplaceOlder && sources_.empty()) {
+            collectSources();
+        }
+        const ExistingDecision decision = decideExisting(row, extension);
+        if (decision.skip) {
+            plan.action = "skip";
+        } else if (!decision.replace.empty()) {
+            plan.action = "replace";
+        } else if (naming.existing == ExistingPolicy::New && taken(plan.outputFile)) {
+            plan.action = "taken: a new name";
+        }
+    } catch (const Error& e) {
+        plan.action = e.what();
+    }
+    naming_ = saved;
+    return plan;
+}
+
 std::string BatchConverter::ChooseOutputFile(int row, const std::string& extension) {
     // A lane's first name was chosen when its row started, in row order.
     if (!reservedOutput_.empty()) {

@@ -189,6 +189,14 @@ public:
     // taken-name choice. Raises FileError when the output there is one that
     // is never replaced: a source of the run, or not a regular file.
     ExistingDecision decideExisting(int row, const std::string& extension);
+    // The plan for one row before a run, with nothing made or changed: the
+    // output it gets with this naming and format, and "skip" or "replace"
+    // when that name is taken, or the cause when the row would fail.
+    struct RowPlan {
+        std::string outputFile;
+        std::string action;  // empty: written under that name
+    };
+    RowPlan planRow(int row, int format, const OutputNaming& naming);
     void ClearTempFolder();
     void ConvertAudioFile(const std::string& source, int row);
     void PumpBlocks(std::int64_t defaultBlockSize, const std::function<void(SampleBlock&)>& sink);

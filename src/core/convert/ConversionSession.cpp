@@ -27,12 +27,7 @@ ConversionSession::ConversionSession(std::unique_ptr<SettingsStore> settings, Ca
       }),
       converter_(batchServices()) {
     settings_->setWarningSink(callbacks_.warn);
-    converter_.setNamingSource([this] {
-        if (namingError_) {
-            throw Error(*namingError_);
-        }
-        return naming_;
-    });
+    converter_.setNamingSource([this] { return naming(); });
 }
 
 ConversionSession::~ConversionSession() = default;
@@ -62,6 +57,13 @@ void ConversionSession::pump() {
 int ConversionSession::storedJobs() const {
     const int jobs = settings_->readInRange(keys::kJobs);
     return jobs > 0 ? jobs : processorCount();
+}
+
+OutputNaming ConversionSession::naming() const {
+    if (namingError_) {
+        throw Error(*namingError_);
+    }
+    return naming_;
 }
 
 std::optional<std::string> ConversionSession::reloadNaming() {

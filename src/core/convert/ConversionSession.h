@@ -51,6 +51,8 @@ public:
     // that cannot be used is reported by the next ConvertAll, naming the
     // settings file, and by the result here.
     std::optional<std::string> reloadNaming();
+    // The naming taken last; Error when the stored pattern cannot be used.
+    OutputNaming naming() const;
 
     // The extra MP3 encoder options typed in the settings dialog.
     void setMp3CommandLine(std::string text) { mp3CommandLine_ = std::move(text); }
