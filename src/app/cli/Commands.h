@@ -26,6 +26,17 @@ struct ConvertOptions {
     bool dryRun = false;                     // show the outputs, convert nothing
 };
 
+struct SyncOptions {
+    std::string library;  // the source tree
+    std::string mirror;   // the output tree
+    std::string format{kOutputFormats[kFormatMp3].name};
+    std::string namePattern{"{folder}/{filename}"};
+    bool remove = false;  // remove outputs whose source is gone
+    bool dryRun = false;
+    bool keepGoing = false;
+    int jobs = 0;
+};
+
 struct ListOptions {
     bool json = false;
     std::vector<std::string> files;
@@ -38,6 +49,7 @@ struct ThemeOptions {
 
 // Each returns the program's exit status.
 int runConvert(const CommonOptions& common, const ConvertOptions& options);
+int runSync(const CommonOptions& common, const SyncOptions& options);
 int runList(const CommonOptions& common, const ListOptions& options);
 int runCodecs(const CommonOptions& common);
 int runThemePack(const ThemeOptions& options);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "cli/Commands.h"
+#include "cli/Interrupt.h"
 #include "cli/Progress.h"
 #include "cli/Session.h"
 #include "convert/BatchProgress.h"
@@ -16,42 +17,6 @@
 
 namespace varnel::cli {
 namespace {
-
-std::atomic<bool> interrupted{false};
-
-extern "C" void onInterrupt(int) {
-    interrupted = true;
-}
-
-// Ctrl-C stops the run while it lasts. A program started with SIGINT ignored
-// (a background job of a shell script) keeps it ignored, as its caller asked.
-class InterruptAsStop {
-public:
-    InterruptAsStop() {
-        struct sigaction current {};
-        ::sigaction(SIGINT, nullptr, &current);
-        ignored_ = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
-        if (ignored_) {
-            return;
-        }
-        struct sigaction stop {};
-        stop.sa_handler = onInterrupt;
-        sigemptyset(&stop.sa_mask);
-        stop.sa_flags = SA_RESTART;
-        ::sigaction(SIGINT, &stop, &previous_);
-    }
-    ~InterruptAsStop() {
-        if (!ignored_) {
-            ::sigaction(SIGINT, &previous_, nullptr);
-        }
-    }
-    InterruptAsStop(const InterruptAsStop&) = delete;
-    InterruptAsStop& operator=(const InterruptAsStop&) = delete;
-
-private:
-    struct sigaction previous_ {};
-    bool ignored_ = false;
-};
 
 // Follows the rows so that progress can name the ones being converted.
 class RowWatcher : public JobListListener {

@@ -67,6 +67,30 @@ int runCli(int argc, char** argv) {
                       "Show each file's output, and what a taken name does, and convert nothing");
     convert->add_option("FILE", convertOptions.files, "Files and folders to convert")->required();
 
+    varnel::cli::SyncOptions syncOptions;
+    CLI::App* sync = app.add_subcommand(
+        "sync",
+        "Mirror a library: convert the files whose output is missing or older, copy "
+        "cover pictures, and skip the rest");
+    sync->add_option("SOURCE_DIR", syncOptions.library, "The library's folder")->required();
+    sync->add_option("OUTPUT_DIR", syncOptions.mirror, "The mirror's folder")->required();
+    sync->add_option("--to", syncOptions.format, "Output format")
+        ->check(CLI::IsMember(formatNames, CLI::ignore_case))
+        ->default_str(syncOptions.format);
+    sync->add_option("--name", syncOptions.namePattern,
+                     "Name outputs by a pattern of tags (default: the library's tree, "
+                     "\"{folder}/{filename}\")")
+        ->option_text("PATTERN");
+    sync->add_flag("--delete", syncOptions.remove,
+                   "Remove outputs this mirror made whose source is gone, and folders left empty");
+    sync->add_flag("-n,--dry-run", syncOptions.dryRun, "Show the plan and change nothing");
+    sync->add_flag("--keep-going", syncOptions.keepGoing,
+                   "Go on after a file that fails, and list the failures at the end");
+    sync->add_option("-j,--jobs", syncOptions.jobs,
+                     "Convert up to N files at once (default: one a processor)")
+        ->check(CLI::Range(1, varnel::keys::kMaxJobs))
+        ->option_text("N");
+
     varnel::cli::ListOptions listOptions;
     CLI::App* list = app.add_subcommand("list", "Show the job rows that adding files would make");
     list->add_flag("--json", listOptions.json, "Print JSON for scripts");
@@ -92,6 +116,9 @@ int runCli(int argc, char** argv) {
     try {
         if (convert->parsed()) {
             return varnel::cli::runConvert(common, convertOptions);
+        }
+        if (sync->parsed()) {
+            return varnel::cli::runSync(common, syncOptions);
         }
         if (list->parsed()) {
             return varnel::cli::runList(common, listOptions);

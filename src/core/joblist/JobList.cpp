@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <set>
-#include <utility>
-
-#include <sys/stat.h>
 
 #include "base/Error.h"
+#include "base/FolderWalk.h"
 #include "base/RegularFile.h"
 #include "joblist/JobTexts.h"
 #include "media/IAudioFile2.h"
@@ -88,55 +85,38 @@ void JobList::addFolder(const std::string& folder, bool subFolders) {
     if (folder.empty()) {
         return;
     }
-    std::set<std::pair<dev_t, ino_t>> seen;
-    const auto remember = [&seen](const fs::path& dir) {
-        struct stat st {};
-        return ::stat(dir.c_str(), &st) == 0 && seen.emplace(st.st_dev, st.st_ino).second;
-    };
-    remember(folder);
-    std::vector<fs::path> pending{fs::path(folder)};
-    while (!pending.empty()) {
-        const fs::path dir = pending.back();
-        pending.pop_back();
-        std::vector<fs::path> entries;
-        std::error_code ec;
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-            entries.push_back(it->path());
+    walkFolder(folder, subFolders, [&](const fs::path& entry) {
+        pump();
+        pump();
+        const std::string ext = lowerExtension(entry);
+        if (!isFolderExtension(ext)) {
+            return;
         }
-        if (ec) {
-            throw FileError(dir, "cannot list the folder: " + ec.message());
-        }
-        // Listed by name, the way a file manager shows them.
-        std::sort(entries.begin(), entries.end());
-        std::vector<fs::path> below;
-        for (const fs::path& entry : entries) {
-            pump();
-            pump();
-            if (subFolders && fs::is_directory(entry, ec)) {
-                if (remember(entry)) {
-                    below.push_back(entry);
-                }
-                continue;
+        addingFrom_ = folder;
+        try {
+            if (isAudioExtension(ext)) {
+                addByAudioProbe(entry.string());
+            } else {
+                addByVideoProbe(entry.string());
             }
-            const std::string ext = lowerExtension(entry);
-            if (!isFolderExtension(ext)) {
-                continue;
-            }
-            addingFrom_ = folder;
-            try {
-                if (isAudioExtension(ext)) {
-                    addByAudioProbe(entry.string());
-                } else {
-                    addByVideoProbe(entry.string());
-                }
-            } catch (...) {
-                addingFrom_.clear();
-                throw;
-            }
+        } catch (...) {
             addingFrom_.clear();
+            throw;
         }
-        // Sub-folders after the files, each in name order.
-        pending.insert(pending.end(), below.rbegin(), below.rend());
+        addingFrom_.clear();
+    });
+}
+
+void JobList::addFilesFrom(const std::string& folder, const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        addingFrom_ = folder;
+        try {
+            addFiles({path});
+        } catch (...) {
+            addingFrom_.clear();
+            throw;
+        }
+        addingFrom_.clear();
     }
 }
 

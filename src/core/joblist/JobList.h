@@ -76,6 +76,8 @@ public:
     // subFolders, those of every folder below it too (a linked folder once,
     // so that a link to a folder above ends). Each row remembers the folder.
     void addFolder(const std::string& folder, bool subFolders = false);
+    // Adds files found below a folder, as Add Folder does: each row remembers it.
+    void addFilesFrom(const std::string& folder, const std::vector<std::string>& paths);
     // Appends a row for an audio file; false (and the user is told) if it is
     // not supported. A file that a reader fails on (damaged tags, a cut
     // header) is refused the same way, with the reader's cause.

@@ -96,3 +96,63 @@ TEST(ConvertNames, ReplaceOlderKilledMidwayLeavesTheOldOutputWhole) {
     EXPECT_EQ(treeOf(out), std::vector<std::string>{"long.mp3"});
     EXPECT_NEAR(std::stod(probe(out / "long.mp3")["format_duration"]), 120.0, 0.2);
 }
+
+TEST(SyncCommand, ConvertsOnlyWhatChangedAndDeletesOnlyItsOwnOutputs) {
+    TempDir home;
+    const fs::path lib = home / "lib";
+    const fs::path out = home / "out";
+    taggedFlac(lib / "A" / "one.flac", "One", "X");
+    taggedFlac(lib / "A" / "two.flac", "Two", "X");
+    taggedFlac(lib / "B" / "three.flac", "Three", "Y");
+    writeFile(lib / "A" / "cover.jpg", "a picture");
+    const auto sync = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = {"sync", "--to", "ogg", "-j", "2"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), {lib.string(), out.string()});
+        return run(cliCommand(home, args));
+    };
+    const std::vector<std::string> mirrored = {".varnel-manifest", "A/cover.jpg", "A/one.ogg",
+                                               "A/two.ogg", "B/three.ogg"};
+
+    CommandResult r = sync({});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "converted 3, skipped 0, failed 0, covers copied 1\n");
+    EXPECT_EQ(treeOf(out), mirrored);
+    EXPECT_EQ(probe(out / "A" / "one.ogg")["TAG:Title"], "One");
+
+    r = sync({});
+    EXPECT_EQ(r.out, "converted 0, skipped 3, failed 0\n") << r.err;
+
+    ASSERT_EQ(run({"touch", (lib / "A" / "two.flac").string()}).exitCode, 0);
+    r = sync({});
+    EXPECT_EQ(r.out, "converted 1, skipped 2, failed 0\n") << r.err;
+
+    // A file of the user's in the mirror, and one beside it, are never the sync's to remove.
+    writeFile(out / "B" / "mine.ogg", "mine");
+    writeFile(home / "three.ogg", "outside");
+    fs::remove(lib / "B" / "three.flac");
+    r = sync({"--dry-run", "--delete"});
+    EXPECT_NE(r.out.find("delete\t" + (out / "B" / "three.ogg").string() + "\n"), std::string::npos)
+        << r.out;
+    EXPECT_TRUE(fs::exists(out / "B" / "three.ogg"));
+    r = sync({"--delete"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "converted 0, skipped 2, failed 0, removed 1\n");
+    EXPECT_EQ(treeOf(out), (std::vector<std::string>{".varnel-manifest", "A/cover.jpg", "A/one.ogg",
+                                                     "A/two.ogg", "B/mine.ogg"}));
+    EXPECT_EQ(readFile(home / "three.ogg"), "outside");
+
+    // The folder left empty goes; a mirror inside its library is left out of the walk.
+    fs::remove(out / "B" / "mine.ogg");
+    fs::remove_all(lib / "A");
+    r = sync({"--delete"});
+    EXPECT_EQ(treeOf(out), std::vector<std::string>{".varnel-manifest"});
+    EXPECT_FALSE(fs::exists(out / "A"));
+    const CommandResult inside =
+        run(cliCommand(home, {"sync", lib.string(), (lib / "x").string()}));
+    EXPECT_EQ(inside.exitCode, 0) << inside.err;
+    const CommandResult around =
+        run(cliCommand(home, {"sync", lib.string(), home.path().string()}));
+    EXPECT_EQ(around.exitCode, 1);
+    EXPECT_NE(around.err.find("a mirror goes beside its library"), std::string::npos) << around.err;
+}
