@@ -19,6 +19,8 @@ struct MirrorEntry {
     std::int64_t sourceSize = 0;
     std::int64_t outputTime = 0;
     std::int64_t outputSize = 0;
+
+    bool operator==(const MirrorEntry&) const = default;
 };
 
 // Output path below the mirror's folder → where it came from.
