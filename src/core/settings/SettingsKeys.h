@@ -123,6 +123,8 @@ inline constexpr BoolKey kCoverFiles{"Main", "CoverFiles", false};
 std::string defaultNamePattern();
 inline constexpr StringKey kNamePattern{"Main", "NamePattern", &defaultNamePattern};
 inline constexpr IntegerKey kExisting{"Main", "Existing", 0, 0, 2};
+// Add Folder takes the files of sub-folders too.
+inline constexpr BoolKey kAddSubFolders{"Main", "SubFolders", false};
 
 // The keys that start-up reads and close writes; the dialog leaves them alone.
 // clang-format off
@@ -131,7 +133,7 @@ inline constexpr std::array<AnyKey, 5> kMainWindowKeys = {
 };
 
 // The keys the settings dialog loads and saves, in the order it saves them.
-inline constexpr std::array<AnyKey, 42> kDialogKeys = {
+inline constexpr std::array<AnyKey, 44> kDialogKeys = {
     &kRmCodec,
     &kMp3Bitrate, &kMp3Channel, &kMp3Frequency, &kMp3Quality,
     &kVbrCodingMethod, &kVbrBitrate, &kVbrQuality, &kVbrHeader, &kVbrEnforceMinBitrate,
@@ -144,7 +146,7 @@ inline constexpr std::array<AnyKey, 42> kDialogKeys = {
     &kWmaProfile,
     &kOggChannel, &kOggFrequency, &kOggBitrate, &kOggMaxBitrate, &kOggMinBitrate, &kOggQuality,
     &kOggVbr, &kOggQualityMode,
-    &kJobs, &kCoverFiles,
+    &kJobs, &kCoverFiles, &kNamePattern, &kExisting,
 };
 // clang-format on
 

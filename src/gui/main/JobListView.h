@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAction>
 #include <QStringList>
 #include <QTableView>
 
@@ -17,6 +18,8 @@ public:
 
     // The selected rows, in list order.
     QList<int> selectedRowNumbers() const;
+    // Checked while the Output column is shown.
+    QAction* showOutputAction() const { return showOutput_; }
 
 signals:
     void pathsDropped(const QStringList& paths);
@@ -27,6 +30,9 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QAction* showOutput_ = nullptr;
 };
 
 // The local files and folders among dropped data, in order.

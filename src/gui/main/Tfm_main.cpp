@@ -100,6 +100,9 @@ void Tfm_main::buildControls() {
     connect(lv, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { p_action->popup(lv->viewport()->mapToGlobal(at)); });
     connect(model_, &JobListModel::statusChanged, this, &Tfm_main::batchRowChanged);
+    model_->setOutputNamer([this](int row) { return outputName(row); });
+    connect(lv->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &Tfm_main::showSelectedOutput);
 
     scmb = new FormatComboBox(this);
     scmb->setObjectName("scmb");
@@ -108,6 +111,10 @@ void Tfm_main::buildControls() {
             QString::fromUtf8(format.text.data(), static_cast<qsizetype>(format.text.size())));
     }
     scmb->setCurrentIndex(0);
+    connect(scmb, &QComboBox::currentIndexChanged, this, [this] {
+        model_->refreshOutputs();
+        showSelectedOutput();
+    });
     ed_dir = new FolderEdit(this);
     ed_dir->setObjectName("ed_dir");
     styleMainControls(scmb, ed_dir);
@@ -157,6 +164,7 @@ void Tfm_main::FormShow() {
     try {
         session_->startUp();
         fillCodecList();
+        namingChanged();
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }

@@ -5,6 +5,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
 
@@ -21,13 +22,22 @@ public:
     void save(SettingsBatch& batch, FadeSettings& fades) const override;
     void setDefaults() override;
 
+    // The output name pattern, for a preview that follows the typing.
+    QLineEdit* namePatternEdit() const { return namePattern_; }
+
 private:
+    // Tells at once where a pattern being typed goes wrong.
+    void checkNamePattern();
+
     QCheckBox* fadeIn_;
     QComboBox* fadeInTime_;
     QCheckBox* fadeOut_;
     QComboBox* fadeOutTime_;
     QSpinBox* jobs_;
     QCheckBox* coverFiles_;
+    QLineEdit* namePattern_;
+    QComboBox* existing_;
+    QLabel* namePatternError_;
 };
 
 class Mp3GeneralPage : public SettingsPage {
