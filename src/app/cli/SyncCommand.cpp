@@ -146,6 +146,14 @@ int runSync(const CommonOptions& common, const SyncOptions& options) {
         } else if (status == kStatusFailed) {
             ++counts.failed;
             continue;
+        } else if (status == kStatusStopped) {
+            // A mirror holds whole files only: a cut one would pass for done
+            // at the next sync, being newer than its source.
+            if (const auto output = outputs.find(row); output != outputs.end()) {
+                std::error_code ec;
+                fs::remove(output->second, ec);
+            }
+            continue;
         } else {
             continue;  // not reached before a Ctrl-C or a failure ended the run
         }

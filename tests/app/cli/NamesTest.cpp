@@ -156,3 +156,26 @@ TEST(SyncCommand, ConvertsOnlyWhatChangedAndDeletesOnlyItsOwnOutputs) {
     EXPECT_EQ(around.exitCode, 1);
     EXPECT_NE(around.err.find("a mirror goes beside its library"), std::string::npos) << around.err;
 }
+
+TEST(SyncCommand, ASecondSyncIntoTheSameMirrorIsRefusedWhileTheFirstRuns) {
+    TempDir home;
+    const fs::path lib = home / "lib";
+    fs::create_directories(lib);
+    writeToneWav(lib / "long.wav", 44100, 2, 120.0);
+    const fs::path out = home / "out";
+    CliChild first(home, {"sync", "--to", "mp3", lib.string(), out.string()}, "first");
+    ASSERT_TRUE(first.waitForOutput(out, 64 * 1024));
+    const CommandResult second =
+        run(cliCommand(home, {"sync", "--to", "mp3", lib.string(), out.string()}));
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_NE(second.err.find("another sync is writing into this folder"), std::string::npos)
+        << second.err;
+    ::kill(first.pid(), SIGINT);
+    EXPECT_EQ(first.wait(), 130);
+    // Stopped midway: the cut output is not taken for a mirrored one.
+    const CommandResult again =
+        run(cliCommand(home, {"sync", "--to", "mp3", lib.string(), out.string()}));
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out, "converted 1, skipped 0, failed 0\n");
+    EXPECT_NEAR(std::stod(probe(out / "long.mp3")["format_duration"]), 120.0, 0.2);
+}
