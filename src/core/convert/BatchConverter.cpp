@@ -508,7 +508,7 @@ void BatchConverter::ConvertAudioFile(const std::string& source, int row) {
 void BatchConverter::rowDone(int row) {
     rowEnded_ = true;
     setRowStatus(row, cutShort_ ? kStatusStopped : kStatusFinish);
-    if (services_.rowFinished) {
+    if (services_.rowFinished && !outputFile_.empty()) {
         services_.rowFinished(row, outputFile_);
     }
 }
@@ -527,6 +527,12 @@ void BatchConverter::publish(std::unique_ptr<AtomicFile> output, int row,
         beforePublish_(outputFile_);
     }
     if (!replaceTarget_.empty() && outputFile_ == replaceTarget_) {
+        // A whole older output is worth more than a cut newer one.
+        if (cutShort_) {
+            output->discard();
+            outputFile_.clear();
+            return;
+        }
         output->replaceAs(outputFile_);
         return;
     }

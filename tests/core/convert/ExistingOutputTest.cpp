@@ -128,3 +128,24 @@ TEST(OutputNaming, NeverReplacesASourceOrLeavesTheOutputFolder) {
         << g.converter().failures()[0].what();
     EXPECT_TRUE(fs::is_empty(g.dir / "elsewhere"));
 }
+
+TEST(OutputNaming, AStopKeepsTheOlderOutputWholeInsteadOfReplacingIt) {
+    ConvertFixture f;
+    const fs::path source = f.dir / "src" / "long.wav";
+    fs::create_directories(source.parent_path());
+    writeToneWav(source, 44100, 2, 20.0);
+    fs::create_directories(f.dir / "out");
+    writeFile(f.out("long.ogg"), "the older output");
+    setTime(f.out("long.ogg"), "2000-01-01");
+    f.jobs().addFiles({source.string()});
+    f.converter().setNamingSource([] { return naming("{title}", ExistingPolicy::ReplaceOlder); });
+    f.onProgress = [&](int value) {
+        if (value > 0) {
+            f.converter().StopConverting();
+        }
+    };
+    f.convertTo(kFormatOgg);
+    EXPECT_EQ(f.jobs().row(0).status, kStatusStopped);
+    EXPECT_EQ(entriesOf(f.dir / "out"), std::vector<std::string>{"long.ogg"});
+    EXPECT_EQ(readFile(f.out("long.ogg")), "the older output");
+}
