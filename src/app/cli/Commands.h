@@ -17,9 +17,24 @@ struct ConvertOptions {
     std::string outputFolder;   // empty: the stored output folder
     std::optional<int> fadeIn;  // seconds; unset: the stored fade setting
     std::optional<int> fadeOut;
-    std::vector<std::string> files;  // files and folders
-    bool keepGoing = false;          // go on after a failed row
-    int jobs = 0;                    // rows converted at once; 0: one a processor
+    std::vector<std::string> files;          // files and folders
+    bool keepGoing = false;                  // go on after a failed row
+    int jobs = 0;                            // rows converted at once; 0: one a processor
+    std::optional<std::string> namePattern;  // unset: the stored pattern
+    std::optional<std::string> existing;     // new, skip, replace-older; unset: stored
+    bool recursive = false;                  // folders with their sub-folders
+    bool dryRun = false;                     // show the outputs, convert nothing
+};
+
+struct SyncOptions {
+    std::string library;  // the source tree
+    std::string mirror;   // the output tree
+    std::string format{kOutputFormats[kFormatMp3].name};
+    std::string namePattern{"{folder}/{filename}"};
+    bool remove = false;  // remove outputs whose source is gone
+    bool dryRun = false;
+    bool keepGoing = false;
+    int jobs = 0;
 };
 
 struct ListOptions {
@@ -34,6 +49,7 @@ struct ThemeOptions {
 
 // Each returns the program's exit status.
 int runConvert(const CommonOptions& common, const ConvertOptions& options);
+int runSync(const CommonOptions& common, const SyncOptions& options);
 int runList(const CommonOptions& common, const ListOptions& options);
 int runCodecs(const CommonOptions& common);
 int runThemePack(const ThemeOptions& options);

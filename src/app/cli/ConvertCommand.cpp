@@ -7,6 +7,7 @@
 #include <set>
 
 #include "cli/Commands.h"
+#include "cli/Interrupt.h"
 #include "cli/Progress.h"
 #include "cli/Session.h"
 #include "convert/BatchProgress.h"
@@ -16,42 +17,6 @@
 
 namespace varnel::cli {
 namespace {
-
-std::atomic<bool> interrupted{false};
-
-extern "C" void onInterrupt(int) {
-    interrupted = true;
-}
-
-// Ctrl-C stops the run while it lasts. A program started with SIGINT ignored
-// (a background job of a shell script) keeps it ignored, as its caller asked.
-class InterruptAsStop {
-public:
-    InterruptAsStop() {
-        struct sigaction current {};
-        ::sigaction(SIGINT, nullptr, &current);
-        ignored_ = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
-        if (ignored_) {
-            return;
-        }
-        struct sigaction stop {};
-        stop.sa_handler = onInterrupt;
-        sigemptyset(&stop.sa_mask);
-        stop.sa_flags = SA_RESTART;
-        ::sigaction(SIGINT, &stop, &previous_);
-    }
-    ~InterruptAsStop() {
-        if (!ignored_) {
-            ::sigaction(SIGINT, &previous_, nullptr);
-        }
-    }
-    InterruptAsStop(const InterruptAsStop&) = delete;
-    InterruptAsStop& operator=(const InterruptAsStop&) = delete;
-
-private:
-    struct sigaction previous_ {};
-    bool ignored_ = false;
-};
 
 // Follows the rows so that progress can name the ones being converted.
 class RowWatcher : public JobListListener {
@@ -84,6 +49,19 @@ public:
 private:
     const JobList& jobs_;
 };
+
+// source → output for every row, and what a taken name does.
+void printPlan(const JobList& jobs, BatchConverter& converter, int format,
+               const OutputNaming& naming) {
+    for (int row = 0; row < jobs.count(); ++row) {
+        const BatchConverter::RowPlan plan = converter.planRow(row, format, naming);
+        std::cout << lineSafe(jobs.row(row).path) << " \u2192 " << lineSafe(plan.outputFile);
+        if (!plan.action.empty()) {
+            std::cout << "  (" << lineSafe(plan.action) << ")";
+        }
+        std::cout << '\n';
+    }
+}
 
 }  // namespace
 
@@ -135,16 +113,24 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
         converter.fades().fadeOutSeconds = *options.fadeOut;
     }
     converter.setFormatSource([format] { return format; });
+    const std::function<OutputNaming()> naming =
+        namingWith(*session, options.namePattern, options.existing);
+    converter.setNamingSource(naming);
     converter.setKeepGoing(options.keepGoing);
     const int jobCount = options.jobs > 0 ? options.jobs : processorCount();
     converter.setJobs(jobCount);
 
-    addArguments(jobs, options.files, [&](const std::string& text) {
-        std::cerr << "varnel-cli: " << lineSafe(text) << '\n';
-    });
+    addArguments(
+        jobs, options.files,
+        [&](const std::string& text) { std::cerr << "varnel-cli: " << lineSafe(text) << '\n'; },
+        options.recursive);
     if (jobs.count() == 0) {
         std::cerr << "varnel-cli: nothing to convert\n";
         return 1;
+    }
+    if (options.dryRun) {
+        printPlan(jobs, converter, format, naming());
+        return unsupported == 0 ? 0 : 1;
     }
 
     RowWatcher watcher(jobs);
@@ -187,7 +173,8 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
     for (int i = 0; i < jobs.count(); ++i) {
         const JobRow& row = jobs.row(i);
         const auto output = outputs.find(i);
-        if (output == outputs.end()) {
+        // A skipped row's output was there already: nothing is missing.
+        if (output == outputs.end() && row.status != kStatusSkipped) {
             allDone = false;
         }
         std::cout << row.status << '\t' << lineSafe(row.path) << '\t'

@@ -20,12 +20,12 @@ std::unique_ptr<ConversionSession> openSession(const CommonOptions& common,
 }
 
 void addArguments(JobList& jobs, const std::vector<std::string>& arguments,
-                  const std::function<void(const std::string&)>& inform) {
+                  const std::function<void(const std::string&)>& inform, bool recursive) {
     for (const std::string& argument : arguments) {
         std::error_code ec;
         if (fs::is_directory(argument, ec)) {
             const int before = jobs.count();
-            jobs.addFolder(argument);
+            jobs.addFolder(argument, recursive);
             if (jobs.count() == before && inform) {
                 inform("no files to convert in " + argument);
             }
@@ -33,6 +33,30 @@ void addArguments(JobList& jobs, const std::vector<std::string>& arguments,
             jobs.addFiles({argument});
         }
     }
+}
+
+std::function<OutputNaming()> namingWith(const ConversionSession& session,
+                                         const std::optional<std::string>& pattern,
+                                         const std::optional<std::string>& existing) {
+    std::optional<NamePattern> givenPattern;
+    if (pattern) {
+        givenPattern = NamePattern(*pattern);
+    }
+    std::optional<ExistingPolicy> givenPolicy;
+    if (existing) {
+        givenPolicy = parseExistingPolicy(*existing);
+    }
+    return [&session, givenPattern, givenPolicy] {
+        // The stored pattern is not needed, and not checked, when one is given.
+        OutputNaming naming = givenPattern && givenPolicy ? OutputNaming{} : session.naming();
+        if (givenPattern) {
+            naming.pattern = *givenPattern;
+        }
+        if (givenPolicy) {
+            naming.existing = *givenPolicy;
+        }
+        return naming;
+    };
 }
 
 std::string lineSafe(const std::string& text) {

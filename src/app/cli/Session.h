@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/Commands.h"
@@ -13,10 +14,17 @@ namespace varnel::cli {
 std::unique_ptr<ConversionSession> openSession(const CommonOptions& common,
                                                ConversionSession::Callbacks callbacks);
 
-// Adds each argument as Add files or Add folder would. A folder argument that
-// gives no row is told through `inform` ("no files to convert in x.mp3").
+// Adds each argument as Add files or Add folder would (with its sub-folders
+// when recursive). A folder argument that gives no row is told through
+// `inform` ("no files to convert in x.mp3").
 void addArguments(JobList& jobs, const std::vector<std::string>& arguments,
-                  const std::function<void(const std::string&)>& inform);
+                  const std::function<void(const std::string&)>& inform, bool recursive = false);
+
+// The stored naming with what the command line sets instead; the pattern is
+// checked here, before any file is read.
+std::function<OutputNaming()> namingWith(const ConversionSession& session,
+                                         const std::optional<std::string>& pattern,
+                                         const std::optional<std::string>& existing);
 
 // A text for one line of output: control characters and backslashes escaped
 // as in C ("\n", "\t", "\x1b", "\\"), so that every row stays one line.

@@ -49,7 +49,47 @@ int runCli(int argc, char** argv) {
                      "the other)")
         ->check(CLI::Range(1, varnel::keys::kMaxJobs))
         ->option_text("N");
+    convert
+        ->add_option("--name", convertOptions.namePattern,
+                     "Name outputs by a pattern of tags, e.g. \"{albumartist|artist}/{album}/"
+                     "{track:02} - {title}\" (fields: title artist album albumartist year "
+                     "genre track disc filename folder; default: the stored pattern)")
+        ->option_text("PATTERN");
+    convert
+        ->add_option("--existing", convertOptions.existing,
+                     "When an output's name is taken: a new name, skip the file, or replace an "
+                     "output older than its source (default: the stored choice)")
+        ->check(CLI::IsMember({"new", "skip", "replace-older"}))
+        ->option_text("new|skip|replace-older");
+    convert->add_flag("-r,--recursive", convertOptions.recursive,
+                      "Take the files of folders' sub-folders too ({folder} names them)");
+    convert->add_flag("-n,--dry-run", convertOptions.dryRun,
+                      "Show each file's output, and what a taken name does, and convert nothing");
     convert->add_option("FILE", convertOptions.files, "Files and folders to convert")->required();
+
+    varnel::cli::SyncOptions syncOptions;
+    CLI::App* sync = app.add_subcommand(
+        "sync",
+        "Mirror a library: convert the files whose output is missing or older, copy "
+        "cover pictures, and skip the rest");
+    sync->add_option("SOURCE_DIR", syncOptions.library, "The library's folder")->required();
+    sync->add_option("OUTPUT_DIR", syncOptions.mirror, "The mirror's folder")->required();
+    sync->add_option("--to", syncOptions.format, "Output format")
+        ->check(CLI::IsMember(formatNames, CLI::ignore_case))
+        ->default_str(syncOptions.format);
+    sync->add_option("--name", syncOptions.namePattern,
+                     "Name outputs by a pattern of tags (default: the library's tree, "
+                     "\"{folder}/{filename}\")")
+        ->option_text("PATTERN");
+    sync->add_flag("--delete", syncOptions.remove,
+                   "Remove outputs this mirror made whose source is gone, and folders left empty");
+    sync->add_flag("-n,--dry-run", syncOptions.dryRun, "Show the plan and change nothing");
+    sync->add_flag("--keep-going", syncOptions.keepGoing,
+                   "Go on after a file that fails, and list the failures at the end");
+    sync->add_option("-j,--jobs", syncOptions.jobs,
+                     "Convert up to N files at once (default: one a processor)")
+        ->check(CLI::Range(1, varnel::keys::kMaxJobs))
+        ->option_text("N");
 
     varnel::cli::ListOptions listOptions;
     CLI::App* list = app.add_subcommand("list", "Show the job rows that adding files would make");
@@ -77,6 +117,9 @@ int runCli(int argc, char** argv) {
     try {
         if (convert->parsed()) {
             return varnel::cli::runConvert(common, convertOptions);
+        }
+        if (sync->parsed()) {
+            return varnel::cli::runSync(common, syncOptions);
         }
         if (list->parsed()) {
             return varnel::cli::runList(common, listOptions);

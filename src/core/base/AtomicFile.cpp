@@ -219,6 +219,58 @@ void AtomicFile::commit() {
     }
 }
 
+void AtomicFile::replaceAs(const fs::path& name) {
+    if (mode_ != Mode::CreateNew) {
+        throw FileError(target_, "internal error: a replacing file is replaced by commit()");
+    }
+    const fs::path published = target_.parent_path() / name.filename();
+    const std::string leaf = name.filename().string();
+    if (leaf.empty() || leaf.find('\0') != std::string::npos) {
+        throw FileError(published, "not a usable file name");
+    }
+    finishWriting();
+    struct stat old {};
+    if (::fstatat(folderFd_, leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(old.st_mode)) {
+        ::fchmod(fd_, old.st_mode & 07777);
+        ::fsync(fd_);
+    }
+    std::string tempLeaf;
+    if (unnamed_) {
+        // rename() needs a name: one for the moment of the rename only, locked
+        // so that another run's cleaning leaves it alone.
+        ::flock(fd_, LOCK_EX | LOCK_NB);
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        int err = EEXIST;
+        for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+            tempLeaf = "." + leaf + kTempMarker + randomSuffix();
+            int result =
+                ::linkat(AT_FDCWD, self.c_str(), folderFd_, tempLeaf.c_str(), AT_SYMLINK_FOLLOW);
+            if (result != 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+                result = ::linkat(fd_, "", folderFd_, tempLeaf.c_str(), AT_EMPTY_PATH);
+            }
+            err = result == 0 ? 0 : errno;
+        }
+        if (err != 0) {
+            throw FileError(published, "cannot replace the file: " + errnoText(err));
+        }
+    } else {
+        tempLeaf = temp_.filename().string();
+    }
+    if (::renameat(folderFd_, tempLeaf.c_str(), folderFd_, leaf.c_str()) != 0) {
+        const int err = errno;
+        if (unnamed_) {
+            ::unlinkat(folderFd_, tempLeaf.c_str(), 0);
+        }
+        throw FileError(published, "cannot replace the file: " + errnoText(err));
+    }
+    ::close(fd_);
+    fd_ = -1;
+    committed_ = true;
+    target_ = published;
+    ::fsync(folderFd_);
+}
+
 void AtomicFile::discard() {
     if (fd_ >= 0) {
         ::close(fd_);

@@ -45,6 +45,12 @@ public:
     // that name is taken, so that the caller can try the next one.
     bool publishAs(const std::filesystem::path& name);
 
+    // CreateNew only: syncs and puts the file in place of the file of that
+    // name in the target's folder in one rename, keeping its permissions; a
+    // crash leaves the old file or the new one whole. The name is replaced
+    // itself, never what a link there points to.
+    void replaceAs(const std::filesystem::path& name);
+
     // Removes the unpublished file; the target stays as it was.
     void discard();
 

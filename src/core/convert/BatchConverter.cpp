@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include "base/AtomicFile.h"
 #include "base/RunFolder.h"
 #include "convert/ParallelRun.h"
@@ -62,7 +64,14 @@ void BatchConverter::ConvertAll() {
         return;
     }
     summary_ = RunSummary{};
+    if (namingSource_) {
+        naming_ = namingSource_();
+    }
     prepareOutputFolder();
+    sources_.clear();
+    if (naming_.existing == ExistingPolicy::ReplaceOlder) {
+        collectSources();
+    }
     running_ = true;
     converting_ = true;
     failures_.clear();
@@ -172,6 +181,15 @@ void BatchConverter::runRows() {
 std::optional<ConversionError> BatchConverter::convertRow(int i) {
     rowEnded_ = false;
     try {
+        if (!lane_) {
+            // A lane's row was decided on when it started.
+            const ExistingDecision decision = decideExisting(i, outputExtension(outputFormat_));
+            if (decision.skip) {
+                setRowStatus(i, kStatusSkipped);
+                return std::nullopt;
+            }
+            replaceTarget_ = decision.replace;
+        }
         extractionShare_ = 0;
         setRowStatus(i, kStatusConverting);
         std::string source = rowPath(i);
@@ -212,6 +230,8 @@ void BatchConverter::takeLaneRow(LaneRow lane) {
     claims_ = lane.claims;
     beforePublish_ = lane.beforePublish;
     nameLimit_ = lane.nameLimit;
+    naming_ = lane.naming;
+    replaceTarget_ = lane.replaceTarget;
     converting_ = true;
     lane_ = std::move(lane);
 }
@@ -222,6 +242,10 @@ const std::string& BatchConverter::rowCaption(int row) const {
 
 const std::string& BatchConverter::rowPath(int row) const {
     return lane_ ? lane_->path : services_.jobs->row(row).path;
+}
+
+std::string BatchConverter::rowAddedFrom(int row) const {
+    return lane_ ? lane_->addedFrom : services_.jobs->row(row).addedFrom;
 }
 
 const AudioFileinfo& BatchConverter::rowInfo(int row) const {
@@ -282,12 +306,157 @@ bool taken(const fs::path& file) {
     return fs::exists(fs::symlink_status(file, ec));
 }
 
+bool isInside(const fs::path& path, const fs::path& folder) {
+    const fs::path relative = path.lexically_normal().lexically_relative(folder.lexically_normal());
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+bool newer(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// A caption set by hand may hold what a file name cannot, a slash among them;
+// only dots would give a hidden file or a folder's name.
+std::string plainTitle(const std::string& caption, const std::string& path) {
+    std::string title = makeFileNameSafe(caption);
+    if (isUnusableFileTitle(title) || isUnusableFileTitle(replaceTitleExtension(title, ""))) {
+        title = fs::path(path).filename().string();
+    }
+    return title;
+}
+
 }  // namespace
+
+std::vector<std::string> BatchConverter::patternParts(int row, std::size_t suffixBytes) const {
+    const NameSource source{&rowInfo(row), rowCaption(row), rowPath(row), rowAddedFrom(row)};
+    return naming_.pattern.expand(source, suffixBytes);
+}
+
+fs::path BatchConverter::plannedOutputFile(int row, const std::string& extension) const {
+    if (naming_.pattern.isPlainTitle()) {
+        return fs::path(outputFolder_) /
+               replaceTitleExtension(plainTitle(rowCaption(row), rowPath(row)), extension);
+    }
+    const std::vector<std::string> parts =
+        patternParts(row, extension.size() + 1 + std::to_string(nameLimit_).size());
+    fs::path file = outputFolder_;
+    for (const std::string& part : parts) {
+        file /= part;
+    }
+    file += extension;
+    // Built from parts that cannot leave it; checked all the same.
+    if (!isInside(file, outputFolder_)) {
+        throw FileError(describe("Cannot write", file, "it is outside the output folder"));
+    }
+    return file;
+}
+
+void BatchConverter::makeOutputFolders(const fs::path& folder) const {
+    const fs::path base = fs::path(outputFolder_).lexically_normal();
+    fs::path at = base;
+    for (const fs::path& part : folder.lexically_normal().lexically_relative(base)) {
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        at /= part;
+        if (::mkdir(at.c_str(), 0777) != 0 && errno != EEXIST) {
+            throw FileError(at, "cannot create the folder: " + errnoText(errno));
+        }
+        struct stat status {};
+        if (::stat(at.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+            throw FileError(at, "cannot create the folder: a file of that name is there");
+        }
+    }
+    // A link among the folders may lead anywhere; outputs go below the output folder only.
+    std::error_code ec;
+    const fs::path real = fs::canonical(folder, ec);
+    if (ec || (real != fs::canonical(base, ec) && !isInside(real, fs::canonical(base, ec)))) {
+        throw FileError(folder, "a link leads it outside the output folder " + outputFolder_);
+    }
+}
+
+void BatchConverter::collectSources() {
+    for (int row = 0; row < services_.jobs->count(); ++row) {
+        struct stat status {};
+        if (::stat(services_.jobs->row(row).path.c_str(), &status) == 0) {
+            sources_.emplace(status.st_dev, status.st_ino);
+        }
+    }
+}
+
+ExistingDecision BatchConverter::decideExisting(int row, const std::string& extension) {
+    if (naming_.existing == ExistingPolicy::New) {
+        return {};
+    }
+    const fs::path target = plannedOutputFile(row, extension);
+    std::unique_lock<std::mutex> lock;
+    if (claims_ != nullptr) {
+        lock = std::unique_lock(claims_->mutex);
+        // Another row of this run writes it.
+        if (claims_->names.count(target.string()) != 0) {
+            return {true, {}};
+        }
+    }
+    struct stat output {};
+    if (::lstat(target.c_str(), &output) != 0) {
+        return {};
+    }
+    if (naming_.existing == ExistingPolicy::Skip) {
+        return {true, {}};
+    }
+    if (sources_.count({output.st_dev, output.st_ino}) != 0) {
+        throw FileError(describe("Cannot replace", target, "it is a source of this run"));
+    }
+    if (!S_ISREG(output.st_mode)) {
+        throw FileError(describe("Cannot replace", target, "not a regular file"));
+    }
+    struct stat source {};
+    if (::stat(rowPath(row).c_str(), &source) != 0) {
+        throw FileError(describe("Cannot open", rowPath(row), errnoText(errno)));
+    }
+    if (!newer(source.st_mtim, output.st_mtim)) {
+        return {true, {}};
+    }
+    if (claims_ != nullptr) {
+        claims_->names.insert(target.string());
+    }
+    return {false, target.string()};
+}
+
+BatchConverter::RowPlan BatchConverter::planRow(int row, int format, const OutputNaming& naming) {
+    if (running_) {
+        throw Error("internal error: a plan is made before a run, not during one");
+    }
+    const OutputNaming saved = std::exchange(naming_, naming);
+    RowPlan plan;
+    try {
+        const std::string extension = outputExtension(format);
+        plan.outputFile = plannedOutputFile(row, extension).string();
+        if (naming.existing == ExistingPolicy::ReplaceOlder && sources_.empty()) {
+            collectSources();
+        }
+        const ExistingDecision decision = decideExisting(row, extension);
+        if (decision.skip) {
+            plan.action = "skip";
+        } else if (!decision.replace.empty()) {
+            plan.action = "replace";
+        } else if (naming.existing == ExistingPolicy::New && taken(plan.outputFile)) {
+            plan.action = "taken: a new name";
+        }
+    } catch (const Error& e) {
+        plan.action = e.what();
+    }
+    naming_ = saved;
+    return plan;
+}
 
 std::string BatchConverter::ChooseOutputFile(int row, const std::string& extension) {
     // A lane's first name was chosen when its row started, in row order.
     if (!reservedOutput_.empty()) {
         return std::exchange(reservedOutput_, std::string());
+    }
+    if (!replaceTarget_.empty()) {
+        return replaceTarget_;
     }
     std::unique_lock<std::mutex> lock;
     if (claims_ != nullptr) {
@@ -300,28 +469,32 @@ std::string BatchConverter::ChooseOutputFile(int row, const std::string& extensi
         // Chosen by a row of this run that has not published yet.
         return claims_ == nullptr || claims_->names.insert(file.string()).second;
     };
-    // A caption set by hand may hold what a file name cannot, a slash among them.
-    std::string title = makeFileNameSafe(rowCaption(row));
-    if (isUnusableFileTitle(title) || isUnusableFileTitle(replaceTitleExtension(title, ""))) {
-        // Only dots would give a hidden file or a folder's name.
-        title = fs::path(rowPath(row)).filename().string();
+    fs::path candidate = plannedOutputFile(row, extension);
+    const fs::path folder = candidate.parent_path();
+    std::string stem;
+    if (naming_.pattern.isPlainTitle()) {
+        const std::string title = plainTitle(rowCaption(row), rowPath(row));
+        const std::size_t dot = title.find('.');
+        stem = (dot == std::string::npos || dot == 0) ? title : title.substr(0, dot);
+    } else {
+        makeOutputFolders(folder);
+        stem = candidate.stem().string();
     }
-    fs::path candidate = fs::path(outputFolder_) / replaceTitleExtension(title, extension);
     if (free(candidate)) {
         return candidate.string();
     }
-    const std::size_t dot = title.find('.');
-    const std::string stem = (dot == std::string::npos || dot == 0) ? title : title.substr(0, dot);
     // Past 100 the numbering goes on: an output never replaces a file.
     for (long n = 1; n <= nameLimit_; ++n) {
-        candidate = fs::path(outputFolder_) /
-                    replaceTitleExtension(stem + "_" + std::to_string(n), extension);
+        const std::string numbered = stem + "_" + std::to_string(n);
+        candidate =
+            folder / (naming_.pattern.isPlainTitle() ? replaceTitleExtension(numbered, extension)
+                                                     : numbered + extension);
         if (free(candidate)) {
             return candidate.string();
         }
     }
-    throw FileError("no free name for " + replaceTitleExtension(title, extension) + " in " +
-                    outputFolder_);
+    throw FileError("no free name for " + plannedOutputFile(row, extension).filename().string() +
+                    " in " + (naming_.pattern.isPlainTitle() ? outputFolder_ : folder.string()));
 }
 
 void BatchConverter::ClearTempFolder() {
@@ -385,7 +558,7 @@ void BatchConverter::ConvertAudioFile(const std::string& source, int row) {
 void BatchConverter::rowDone(int row) {
     rowEnded_ = true;
     setRowStatus(row, cutShort_ ? kStatusStopped : kStatusFinish);
-    if (services_.rowFinished) {
+    if (services_.rowFinished && !outputFile_.empty()) {
         services_.rowFinished(row, outputFile_);
     }
 }
@@ -402,6 +575,16 @@ void BatchConverter::publish(std::unique_ptr<AtomicFile> output, int row,
     }
     if (beforePublish_) {
         beforePublish_(outputFile_);
+    }
+    if (!replaceTarget_.empty() && outputFile_ == replaceTarget_) {
+        // A whole older output is worth more than a cut newer one.
+        if (cutShort_) {
+            output->discard();
+            outputFile_.clear();
+            return;
+        }
+        output->replaceAs(outputFile_);
+        return;
     }
     // Another run may have taken the name while this one encoded: the next free one.
     while (!output->publishAs(outputFile_)) {

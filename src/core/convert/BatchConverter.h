@@ -17,6 +17,7 @@
 #include "base/Pump.h"
 #include "base/SampleBlock.h"
 #include "convert/FadeSettings.h"
+#include "convert/NamePattern.h"
 #include "convert/OutputFormats.h"
 #include "convert/RunSummary.h"
 #include "joblist/AudioFileinfo.h"
@@ -76,14 +77,29 @@ struct NameClaims {
     std::set<std::string> names;
 };
 
+// How a run names its outputs, and what it does when a name is taken.
+struct OutputNaming {
+    NamePattern pattern;
+    ExistingPolicy existing = ExistingPolicy::New;
+};
+
+// What a row does about an output that is already there.
+struct ExistingDecision {
+    bool skip = false;
+    std::string replace;  // the older output this row replaces, when not empty
+};
+
 // What a lane of a parallel run works from: its row as the list held it when
 // the row started, and the run's choices at that moment.
 struct LaneRow {
     int row = 0;
     std::string caption;
     std::string path;
+    std::string addedFrom;
     AudioFileinfo info;
     int format = 0;
+    OutputNaming naming;
+    std::string replaceTarget;  // the older output the row replaces
     FadeSettings fades;
     std::string outputFolder;
     std::string outputFile;              // reserved for this row by the coordinator
@@ -119,6 +135,11 @@ public:
     // The format list's current item; taken at every ConvertAll.
     void setFormatSource(std::function<int()> format) { formatSource_ = std::move(format); }
     void setOutputFolder(const std::string& folder) { outputFolder_ = folder; }
+    // The name pattern and the taken-name choice; taken at every ConvertAll.
+    void setNamingSource(std::function<OutputNaming()> naming) {
+        namingSource_ = std::move(naming);
+    }
+    const OutputNaming& naming() const { return naming_; }
     const std::string& outputFolder() const { return outputFolder_; }
     FadeSettings& fades() { return fades_; }
 
@@ -174,6 +195,21 @@ public:
     void stopForClose() { converting_ = false; }
 
     std::string ChooseOutputFile(int row, const std::string& extension);
+    // The name the row's output gets when it is free, below the output
+    // folder; its folders are not made.
+    std::filesystem::path plannedOutputFile(int row, const std::string& extension) const;
+    // Skips the row, or names the older output it replaces, by the run's
+    // taken-name choice. Raises FileError when the output there is one that
+    // is never replaced: a source of the run, or not a regular file.
+    ExistingDecision decideExisting(int row, const std::string& extension);
+    // The plan for one row before a run, with nothing made or changed: the
+    // output it gets with this naming and format, and "skip" or "replace"
+    // when that name is taken, or the cause when the row would fail.
+    struct RowPlan {
+        std::string outputFile;
+        std::string action;  // empty: written under that name
+    };
+    RowPlan planRow(int row, int format, const OutputNaming& naming);
     void ClearTempFolder();
     void ConvertAudioFile(const std::string& source, int row);
     void PumpBlocks(std::int64_t defaultBlockSize, const std::function<void(SampleBlock&)>& sink);
@@ -215,6 +251,15 @@ private:
     // The row's data: from the job list, or in a lane from the row it was handed.
     const std::string& rowCaption(int row) const;
     const std::string& rowPath(int row) const;
+    std::string rowAddedFrom(int row) const;
+    // The pattern's folders and file name (without extension) for a row.
+    std::vector<std::string> patternParts(int row, std::size_t suffixBytes) const;
+    // Makes the folders of an output below the output folder; raises
+    // FileError when one of them is not a folder or leads outside it.
+    void makeOutputFolders(const std::filesystem::path& folder) const;
+    // Files of the run's rows, as device and inode, to know a source when
+    // an output's name leads to it.
+    void collectSources();
     const AudioFileinfo& rowInfo(int row) const;
     void setRowStatus(int row, const std::string& status);
     std::filesystem::path renderFolder(int row);
@@ -225,6 +270,10 @@ private:
     std::function<int()> formatSource_;
     std::string outputFolder_;
     FadeSettings fades_;
+    std::function<OutputNaming()> namingSource_;
+    OutputNaming naming_;
+    std::string replaceTarget_;  // the older output the current row replaces
+    std::set<std::pair<std::uintmax_t, std::uintmax_t>> sources_;
 
     std::atomic<bool> converting_ = false;
     // The last PumpBlocks ended on a Stop before the source's end.

@@ -27,6 +27,7 @@ ConversionSession::ConversionSession(std::unique_ptr<SettingsStore> settings, Ca
       }),
       converter_(batchServices()) {
     settings_->setWarningSink(callbacks_.warn);
+    converter_.setNamingSource([this] { return naming(); });
 }
 
 ConversionSession::~ConversionSession() = default;
@@ -58,6 +59,28 @@ int ConversionSession::storedJobs() const {
     return jobs > 0 ? jobs : processorCount();
 }
 
+OutputNaming ConversionSession::naming() const {
+    if (namingError_) {
+        throw Error(*namingError_);
+    }
+    return naming_;
+}
+
+std::optional<std::string> ConversionSession::reloadNaming() {
+    try {
+        OutputNaming naming;
+        naming.pattern = NamePattern(settings_->read(keys::kNamePattern));
+        naming.existing = static_cast<ExistingPolicy>(settings_->readInRange(keys::kExisting));
+        naming_ = std::move(naming);
+        namingError_.reset();
+    } catch (const FileError& e) {
+        namingError_ = e.what();
+    } catch (const Error& e) {
+        namingError_ = settings_->location() + ": " + e.what();
+    }
+    return namingError_;
+}
+
 void ConversionSession::startUp() {
     media::silenceMediaLibraryLogs();
     components_.reader.Active(true);
@@ -68,6 +91,7 @@ void ConversionSession::startUp() {
     fades.fadeOut = settings_->read(keys::kFadeOut);
     fades.fadeInSeconds = settings_->readInRange(keys::kFadeInTime);
     fades.fadeOutSeconds = settings_->readInRange(keys::kFadeOutTime);
+    reloadNaming();
 }
 
 void ConversionSession::shutDown(SettingsBatch batch) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/Pump.h"
@@ -46,6 +47,13 @@ public:
 
     // How many rows a batch converts at once, as stored: one a processor unless set.
     int storedJobs() const;
+    // Takes the stored name pattern and taken-name choice for the next
+    // batches: at start-up and after the settings were changed. A pattern
+    // that cannot be used is reported by the next ConvertAll, naming the
+    // settings file, and by the result here.
+    std::optional<std::string> reloadNaming();
+    // The naming taken last; Error when the stored pattern cannot be used.
+    OutputNaming naming() const;
 
     // The extra MP3 encoder options typed in the settings dialog.
     void setMp3CommandLine(std::string text) { mp3CommandLine_ = std::move(text); }
@@ -57,6 +65,8 @@ private:
     std::unique_ptr<SettingsStore> settings_;
     Callbacks callbacks_;
     std::string mp3CommandLine_;
+    OutputNaming naming_;
+    std::optional<std::string> namingError_;
 
     ConversionComponents components_;
 

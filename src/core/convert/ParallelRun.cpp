@@ -146,10 +146,26 @@ ParallelRun::Start ParallelRun::startRow(int row) {
         failRow(row, e.what());
         return Start::Failed;
     }
+    ExistingDecision decision;
+    try {
+        decision =
+            owner_.decideExisting(row, BatchConverter::outputExtension(owner_.outputFormat_));
+    } catch (const Error& e) {
+        failRow(row, e.what());
+        return Start::Failed;
+    }
+    if (decision.skip) {
+        jobs.setStatus(row, kStatusSkipped);
+        ++finishedRows_;
+        return Start::Skipped;
+    }
     LaneRow data;
     data.row = row;
     data.caption = jobs.row(row).caption;
     data.path = jobs.row(row).path;
+    data.addedFrom = jobs.row(row).addedFrom;
+    data.naming = owner_.naming_;
+    data.replaceTarget = decision.replace;
     data.info = jobs.info(row);
     // Taken now: a Convert during the run changes the format of the rows that start after it.
     data.format = owner_.outputFormat_;
@@ -163,7 +179,9 @@ ParallelRun::Start ParallelRun::startRow(int row) {
     try {
         // Names are chosen here, in row order, whichever row finishes first.
         data.outputFile =
-            owner_.ChooseOutputFile(row, BatchConverter::outputExtension(data.format));
+            !decision.replace.empty()
+                ? decision.replace
+                : owner_.ChooseOutputFile(row, BatchConverter::outputExtension(data.format));
         if (!isAudioExtension(lowerExtension(data.path))) {
             if (!owner_.runFolder_) {
                 owner_.runFolder_ = std::make_unique<RunFolder>(owner_.services_.tempFolder);

@@ -67,7 +67,7 @@ private:
     // Takes the queued reports on the coordinating thread.
     void drain();
     void handle(Report& report);
-    enum class Start { Started, Failed, Waits };
+    enum class Start { Started, Skipped, Failed, Waits };
     // Waits: no lane could be set up beside the busy ones; the row is
     // started again when one of them is free.
     Start startRow(int row);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/Error.h"
+#include "base/FolderWalk.h"
 #include "base/RegularFile.h"
 #include "joblist/JobTexts.h"
 #include "media/IAudioFile2.h"
@@ -22,7 +23,7 @@ void JobList::pump() const {
 }
 
 int JobList::append(const std::string& caption) {
-    rows_.push_back(JobRow{caption, "", "", "", ""});
+    rows_.push_back(JobRow{caption, "", "", "", "", addingFrom_});
     infos_.emplace_back();
     const int index = count() - 1;
     if (listener_) {
@@ -85,22 +86,17 @@ void JobList::addFiles(const std::vector<std::string>& paths) {
     }
 }
 
-void JobList::addFolder(const std::string& folder) {
+void JobList::addFolder(const std::string& folder, bool subFolders) {
     if (folder.empty()) {
         return;
     }
+    // The whole list first, so that the add can tell how far it has come.
     std::vector<fs::path> entries;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        entries.push_back(it->path());
-    }
-    if (ec) {
-        throw FileError(folder, "cannot list the folder: " + ec.message());
-    }
-    // Listed by name, the way a file manager shows them.
-    std::sort(entries.begin(), entries.end());
-    std::erase_if(entries,
-                  [](const fs::path& entry) { return !isFolderExtension(lowerExtension(entry)); });
+    walkFolder(folder, subFolders, [&](const fs::path& entry) {
+        if (isFolderExtension(lowerExtension(entry))) {
+            entries.push_back(entry);
+        }
+    });
     const int total = static_cast<int>(entries.size());
     for (int done = 0; done < total; ++done) {
         const fs::path& entry = entries[static_cast<std::size_t>(done)];
@@ -109,12 +105,31 @@ void JobList::addFolder(const std::string& folder) {
         if (addProgress_ && !addProgress_(done, total)) {
             return;
         }
-        const std::string ext = lowerExtension(entry);
-        if (isAudioExtension(ext)) {
-            addByAudioProbe(entry.string());
-        } else {
-            addByVideoProbe(entry.string());
+        addingFrom_ = folder;
+        try {
+            if (isAudioExtension(lowerExtension(entry))) {
+                addByAudioProbe(entry.string());
+            } else {
+                addByVideoProbe(entry.string());
+            }
+        } catch (...) {
+            addingFrom_.clear();
+            throw;
         }
+        addingFrom_.clear();
+    }
+}
+
+void JobList::addFilesFrom(const std::string& folder, const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        addingFrom_ = folder;
+        try {
+            addFiles({path});
+        } catch (...) {
+            addingFrom_.clear();
+            throw;
+        }
+        addingFrom_.clear();
     }
 }
 

@@ -20,6 +20,8 @@ struct JobRow {
     std::string time;
     std::string size;
     std::string status;
+    // The folder Add Folder took the file from; empty for a file added alone.
+    std::string addedFrom{};
 
     bool operator==(const JobRow&) const = default;
 };
@@ -70,8 +72,12 @@ public:
 
     // Adds each file by the audio or the video probe, by its extension.
     void addFiles(const std::vector<std::string>& paths);
-    // Adds the files of one folder (not its sub-folders) whose extension Add Folder takes.
-    void addFolder(const std::string& folder);
+    // Adds the files of one folder whose extension Add Folder takes; with
+    // subFolders, those of every folder below it too (a linked folder once,
+    // so that a link to a folder above ends). Each row remembers the folder.
+    void addFolder(const std::string& folder, bool subFolders = false);
+    // Adds files found below a folder, as Add Folder does: each row remembers it.
+    void addFilesFrom(const std::string& folder, const std::vector<std::string>& paths);
     // Appends a row for an audio file; false (and the user is told) if it is
     // not supported. A file that a reader fails on (damaged tags, a cut
     // header) is refused the same way, with the reader's cause.
@@ -119,6 +125,7 @@ private:
     std::vector<AudioFileinfo> infos_;
     JobListListener* listener_ = nullptr;
     std::function<bool(int, int)> addProgress_;
+    std::string addingFrom_;  // the folder whose files are being added
 };
 
 }  // namespace varnel

@@ -17,6 +17,8 @@ inline constexpr const char* kStatusFailed = "Failed";
 // A row a Stop ended midway: its output, if it had one yet, holds what was
 // converted until then.
 inline constexpr const char* kStatusStopped = "Stopped";
+// A row whose output was already there: nothing was converted or written.
+inline constexpr const char* kStatusSkipped = "Skipped";
 
 // Playing time as hh:mm:ss; hours are not wrapped at 24.
 std::string formatPlayingTime(std::int32_t milliseconds);

@@ -11,6 +11,10 @@ std::string defaultOutputFolder() {
     return musicFolder().string();
 }
 
+std::string keys::defaultNamePattern() {
+    return "{title}";
+}
+
 int processorCount() {
     return static_cast<int>(
         std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(keys::kMaxJobs)));

@@ -142,6 +142,14 @@ inline constexpr IntegerKey kWindowWidth{"Window", "Width", 0, 0, kMaxWindowCoor
 inline constexpr IntegerKey kWindowHeight{"Window", "Height", 0, 0, kMaxWindowCoordinate};
 inline constexpr BoolKey kWindowMaximized{"Window", "Maximized", false};
 
+// How outputs are named: a pattern of tag fields, and what happens when the
+// name is taken (0 the next free name, 1 skip the row, 2 replace an older output).
+std::string defaultNamePattern();
+inline constexpr StringKey kNamePattern{"Main", "NamePattern", &defaultNamePattern};
+inline constexpr IntegerKey kExisting{"Main", "Existing", 0, 0, 2};
+// Add Folder takes the files of sub-folders too.
+inline constexpr BoolKey kAddSubFolders{"Main", "SubFolders", false};
+
 // The keys that start-up reads and close writes; the dialog leaves them alone.
 // clang-format off
 inline constexpr std::array<AnyKey, 5> kMainWindowKeys = {
@@ -149,7 +157,7 @@ inline constexpr std::array<AnyKey, 5> kMainWindowKeys = {
 };
 
 // The keys the settings dialog loads and saves, in the order it saves them.
-inline constexpr std::array<AnyKey, 47> kDialogKeys = {
+inline constexpr std::array<AnyKey, 49> kDialogKeys = {
     &kRmCodec,
     &kMp3Bitrate, &kMp3Channel, &kMp3Frequency, &kMp3Quality,
     &kVbrCodingMethod, &kVbrBitrate, &kVbrQuality, &kVbrHeader, &kVbrEnforceMinBitrate,
@@ -162,7 +170,7 @@ inline constexpr std::array<AnyKey, 47> kDialogKeys = {
     &kWmaProfile,
     &kOggChannel, &kOggFrequency, &kOggBitrate, &kOggMaxBitrate, &kOggMinBitrate, &kOggQuality,
     &kOggVbr, &kOggQualityMode,
-    &kJobs, &kCoverFiles, &kKeepGoing,
+    &kJobs, &kCoverFiles, &kKeepGoing, &kNamePattern, &kExisting,
     &kFlacLevel, &kOpusBitrate, &kOpusMode, &kAacBitrate,
 };
 // clang-format on

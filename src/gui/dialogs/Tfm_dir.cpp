@@ -1,4 +1,5 @@
 #include "dialogs/Tfm_dir.h"
+#include <QCheckBox>
 
 #include <QDir>
 #include <QFileIconProvider>
@@ -116,6 +117,10 @@ Tfm_dir::Tfm_dir(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWin
     cancel_ = new QPushButton("Cancel", this);
     cancel_->setObjectName("btn_cancel");
 
+    subFolders_ = new QCheckBox("Include sub-folders", this);
+    subFolders_->setObjectName("ck_subfolders");
+    subFolders_->setVisible(false);
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(newFolder_);
     buttons->addStretch();
@@ -124,6 +129,7 @@ Tfm_dir::Tfm_dir(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWin
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(3, 3, 3, 6);
     layout->addWidget(tree_, 1);
+    layout->addWidget(subFolders_);
     layout->addLayout(buttons);
 
     connect(ok_, &QPushButton::clicked, this, &Tfm_dir::okClicked);
@@ -138,12 +144,21 @@ Tfm_dir::Tfm_dir(QWidget* mainWindow) : QDialog(mainWindow), mainWindow_(mainWin
 
 QString Tfm_dir::choose(Mode mode, const QString& caption) {
     mode_ = mode;
+    subFolders_->setVisible(mode_ == Mode::AddFolder);
     setWindowTitle(caption);
     if (width() < widthForCaption(caption)) {
         resize(widthForCaption(caption), height());
     }
     exec();
     return chosen_;
+}
+
+bool Tfm_dir::includeSubFolders() const {
+    return subFolders_->isChecked();
+}
+
+void Tfm_dir::setIncludeSubFolders(bool include) {
+    subFolders_->setChecked(include);
 }
 
 QString Tfm_dir::selectedPath() const {

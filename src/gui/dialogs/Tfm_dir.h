@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QAbstractFileIconProvider>
+class QCheckBox;
 class QFileSystemModel;
 class QPushButton;
 class QTreeView;
@@ -38,6 +39,10 @@ public:
     Mode mode() const { return mode_; }
     // The result of the last showing: empty after Cancel.
     const QString& chosenFolder() const { return chosen_; }
+    // Add Folder's "Include sub-folders", shown in that mode only.
+    bool includeSubFolders() const;
+    void setIncludeSubFolders(bool include);
+    QCheckBox* subFoldersBox() const { return subFolders_; }
     // The selected folder's path, or empty.
     QString selectedPath() const;
     // Selects the folder in the tree (for a caller and for tests).
@@ -72,6 +77,7 @@ private:
     QPushButton* newFolder_;
     QPushButton* ok_;
     QPushButton* cancel_;
+    QCheckBox* subFolders_;
     Mode mode_ = Mode::OutputFolder;
     QString chosen_;
     bool shownBefore_ = false;

@@ -13,7 +13,8 @@ struct ColumnInfo {
 };
 
 constexpr ColumnInfo kColumns[] = {
-    {"File Title", 112}, {"File Path", 122}, {"Time", 68}, {"Size", 68}, {"Status", 70},
+    {"File Title", 112}, {"File Path", 122}, {"Time", 68},
+    {"Size", 68},        {"Status", 70},     {"Output", 200},
 };
 
 }  // namespace
@@ -62,17 +63,26 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
                     return QString::fromStdString(row.size);
                 case StatusColumn:
                     return QString::fromStdString(row.status);
+                case OutputColumn:
+                    return outputNamer_ ? outputNamer_(index.row()) : QString();
             }
             return {};
         case Qt::ForegroundRole:
             if (index.column() == StatusColumn && row.status != kStatusUnconvert &&
                 row.status != kStatusConverting && row.status != kStatusFinish &&
-                row.status != kStatusStopped && !row.status.empty()) {
+                row.status != kStatusStopped && row.status != kStatusSkipped &&
+                !row.status.empty()) {
                 return QColor(0xb0, 0x20, 0x20);  // a failed row stands out
             }
             return {};
         default:
             return {};
+    }
+}
+
+void JobListModel::refreshOutputs() {
+    if (shownRows_ > 0) {
+        emit dataChanged(index(0, OutputColumn), index(shownRows_ - 1, OutputColumn));
     }
 }
 

@@ -1,18 +1,27 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <functional>
 
 #include "joblist/JobList.h"
 
 namespace varnel::gui {
 
 // The job list as a table for the list view: "File Title", "File Path",
-// "Time", "Size", "Status". It only shows the core list; every change comes
-// from the list itself.
+// "Time", "Size", "Status", and "Output", the name a row's output will get.
+// It only shows the core list; every change comes from the list itself.
 class JobListModel : public QAbstractTableModel, private JobListListener {
     Q_OBJECT
 public:
-    enum Column { TitleColumn, PathColumn, TimeColumn, SizeColumn, StatusColumn, ColumnCount };
+    enum Column {
+        TitleColumn,
+        PathColumn,
+        TimeColumn,
+        SizeColumn,
+        StatusColumn,
+        OutputColumn,
+        ColumnCount
+    };
 
     explicit JobListModel(JobList& jobs, QObject* parent = nullptr);
     ~JobListModel() override;
@@ -27,6 +36,11 @@ public:
     static const char* headerText(int column);
     static int initialWidth(int column);
 
+    // What the Output column shows for a row.
+    void setOutputNamer(std::function<QString(int row)> namer) { outputNamer_ = std::move(namer); }
+    // The names changed (pattern, format or folder): the column is drawn again.
+    void refreshOutputs();
+
 signals:
     // A row's status word changed (the batch moved on).
     void statusChanged(int row, const QString& status);
@@ -37,6 +51,7 @@ private:
     void rowChanged(int row) override;
 
     JobList& jobs_;
+    std::function<QString(int row)> outputNamer_;
     // The list tells after the fact; the view sees rows only between the
     // model's begin and end calls.
     int shownRows_ = 0;

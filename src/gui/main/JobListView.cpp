@@ -61,18 +61,28 @@ JobListView::JobListView(QWidget* parent) : QTableView(parent) {
     setDragDropMode(QAbstractItemView::DropOnly);
     setDropIndicatorShown(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // The header's own menu shows or hides the Output column.
+    showOutput_ = new QAction("Output", this);
+    showOutput_->setObjectName("act_showoutput");
+    showOutput_->setCheckable(true);
+    connect(showOutput_, &QAction::toggled, this,
+            [this](bool shown) { setColumnHidden(JobListModel::OutputColumn, !shown); });
+    horizontalHeader()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    horizontalHeader()->addAction(showOutput_);
 }
 
 void JobListView::setModel(QAbstractItemModel* model) {
     QTableView::setModel(model);
+    // The output names are there for whoever asks for them from the header's menu.
+    setColumnHidden(JobListModel::OutputColumn, !showOutput_->isChecked());
     for (int column = 0; column < JobListModel::ColumnCount; ++column) {
         setColumnWidth(column, JobListModel::initialWidth(column));
     }
     // The status column shows its longest word whole in the list's font; the
     // path column, elided anyway, gives up the room.
     int longest = 0;
-    for (const char* word :
-         {kStatusUnconvert, kStatusConverting, kStatusFinish, kStatusStopped, kStatusFailed}) {
+    for (const char* word : {kStatusUnconvert, kStatusConverting, kStatusFinish, kStatusStopped,
+                             kStatusFailed, kStatusSkipped}) {
         longest = std::max(longest, fontMetrics().horizontalAdvance(QString::fromLatin1(word)));
     }
     const int needed =

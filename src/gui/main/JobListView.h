@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAction>
 #include <QStringList>
 #include <QTableView>
 
@@ -23,6 +24,8 @@ public:
 
     // The selected rows, in list order.
     QList<int> selectedRowNumbers() const;
+    // Checked while the Output column is shown.
+    QAction* showOutputAction() const { return showOutput_; }
 
 signals:
     void pathsDropped(const QStringList& paths);
@@ -36,6 +39,7 @@ protected:
 
 private:
     int extraWidth_ = 0;
+    QAction* showOutput_ = nullptr;
 };
 
 // The local files and folders among dropped data, in order.

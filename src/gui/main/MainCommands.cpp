@@ -16,6 +16,7 @@
 #include "dialogs/UserDialogs.h"
 #include "joblist/JobTexts.h"
 #include "main/AppInfo.h"
+#include "main/JobListModel.h"
 #include "main/JobListView.h"
 #include "main/OpenFilters.h"
 #include "main/Tfm_main.h"
@@ -340,11 +341,23 @@ void Tfm_main::AddFolder() {
     if (fm_dir_ == nullptr) {
         return;
     }
+    const bool stored = session_->settings().read(keys::kAddSubFolders);
+    fm_dir_->setIncludeSubFolders(stored);
     const QString folder = fm_dir_->choose(Tfm_dir::Mode::AddFolder, "Add File Directory");
     if (folder.isEmpty()) {
         return;
     }
-    runAdd([&] { session_->jobs().addFolder(folder.toStdString()); });
+    const bool subFolders = fm_dir_->includeSubFolders();
+    // A changed choice is kept for the next Add Folder; a file that refuses it
+    // does not stop this one.
+    if (subFolders != stored) {
+        try {
+            session_->settings().write(keys::kAddSubFolders, subFolders);
+        } catch (const Error& e) {
+            dialogs_.error(this, QString::fromStdString(e.what()));
+        }
+    }
+    runAdd([&] { session_->jobs().addFolder(folder.toStdString(), subFolders); });
 }
 
 void Tfm_main::addPaths(const QStringList& paths) {
@@ -513,6 +526,8 @@ void Tfm_main::outputFolderChosen(const QString& folder) {
     }
     ed_dir->setText(folder);
     session_->converter().setOutputFolder(folder.toStdString());
+    model_->refreshOutputs();
+    showSelectedOutput();
 }
 
 void Tfm_main::takeTypedFolder() {
@@ -598,7 +613,66 @@ void Tfm_main::setSettingsDialog(QWidget* fm_set) {
         session_->setMp3CommandLine(dialog->commandLine().toStdString());
         connect(dialog, &Tfm_set::commandLineChanged, this,
                 [this](const QString& text) { session_->setMp3CommandLine(text.toStdString()); });
+        // Saved names apply to the next batch; a pattern that cannot be used is told now.
+        connect(dialog, &QDialog::accepted, this, [this] {
+            if (const std::optional<std::string> error = session_->reloadNaming()) {
+                dialogs_.error(this, QString::fromStdString(*error));
+            }
+            namingChanged();
+        });
+        connect(dialog, &Tfm_set::namePatternEdited, this,
+                [this](const QString& pattern) { namingChanged(pattern); });
     }
+}
+
+void Tfm_main::namingChanged(const std::optional<QString>& editedPattern) {
+    previewNaming_.reset();
+    previewError_.clear();
+    OutputNaming naming;
+    try {
+        naming = session_->naming();
+    } catch (const Error& e) {
+        // A pattern being typed stands in for a stored one that cannot be used.
+        if (!editedPattern) {
+            previewError_ = QString::fromStdString(e.what());
+        }
+    }
+    if (editedPattern) {
+        try {
+            naming.pattern = NamePattern(editedPattern->toStdString());
+        } catch (const Error& e) {
+            previewError_ = QString::fromStdString(e.what());
+        }
+    }
+    if (previewError_.isEmpty()) {
+        previewNaming_ = naming;
+    }
+    model_->refreshOutputs();
+    showSelectedOutput();
+}
+
+QString Tfm_main::outputName(int row) const {
+    BatchConverter& converter = session_->converter();
+    // During a run the rows show what they write; a plan is for before it.
+    if (!previewNaming_ || converter.running() || row < 0 || row >= session_->jobs().count()) {
+        return previewError_;
+    }
+    const BatchConverter::RowPlan plan =
+        converter.planRow(row, scmb->currentIndex(), *previewNaming_);
+    QString text = QString::fromStdString(plan.outputFile);
+    if (!plan.action.empty()) {
+        text += QStringLiteral(" (%1)").arg(QString::fromStdString(plan.action));
+    }
+    return text;
+}
+
+void Tfm_main::showSelectedOutput() {
+    if (session_->converter().running() || lb_progress == nullptr) {
+        return;
+    }
+    const QList<int> rows = lv->selectedRowNumbers();
+    lb_progress->setText(
+        rows.isEmpty() ? QString() : QStringLiteral("Output: %1").arg(outputName(rows.first())));
 }
 
 void Tfm_main::fillCodecList() {

@@ -110,6 +110,9 @@ void Tfm_main::buildControls() {
     connect(lv, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { p_action->popup(lv->viewport()->mapToGlobal(at)); });
     connect(model_, &JobListModel::statusChanged, this, &Tfm_main::batchRowChanged);
+    model_->setOutputNamer([this](int row) { return outputName(row); });
+    connect(lv->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &Tfm_main::showSelectedOutput);
 
     scmb = new FormatComboBox(this);
     scmb->setObjectName("scmb");
@@ -118,6 +121,10 @@ void Tfm_main::buildControls() {
             QString::fromUtf8(format.text.data(), static_cast<qsizetype>(format.text.size())));
     }
     scmb->setCurrentIndex(0);
+    connect(scmb, &QComboBox::currentIndexChanged, this, [this] {
+        model_->refreshOutputs();
+        showSelectedOutput();
+    });
     ed_dir = new FolderEdit(this);
     ed_dir->setObjectName("ed_dir");
     connect(ed_dir, &QLineEdit::editingFinished, this, &Tfm_main::takeTypedFolder);
@@ -173,6 +180,7 @@ void Tfm_main::FormShow() {
         session_->startUp();
         restorePlace();
         fillCodecList();
+        namingChanged();
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }

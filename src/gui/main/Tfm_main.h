@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "convert/BatchProgress.h"
 #include "convert/ConversionSession.h"
@@ -166,6 +167,13 @@ private:
     void showPendingWarnings();
     void showError(const QString& text);
     void batchRowChanged(int row, const QString& status);
+    // The names outputs would get changed: after the settings were saved (no
+    // pattern given) or while a pattern is typed in the settings dialog.
+    void namingChanged(const std::optional<QString>& editedPattern = std::nullopt);
+    // The output name of a row as a run started now would choose it.
+    QString outputName(int row) const;
+    // Shows the output name of the selected row in the status line while idle.
+    void showSelectedOutput();
     void updateProgressText();
     void launch(const QString& target);
     void fillCodecList();
@@ -179,6 +187,8 @@ private:
     UserDialogs& dialogs_;
     std::unique_ptr<ConversionSession> session_;
     JobListModel* model_ = nullptr;
+    std::optional<OutputNaming> previewNaming_;  // none: the pattern cannot be used
+    QString previewError_;
     QString skinFile_;
     QString homePage_;
     bool started_ = false;

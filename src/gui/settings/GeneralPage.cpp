@@ -1,8 +1,11 @@
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "base/Error.h"
+#include "convert/NamePattern.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsPages.h"
 #include "settings/SettingsWidgets.h"
@@ -45,9 +48,35 @@ GeneralPage::GeneralPage(QWidget* parent) : SettingsPage("gb_cdgeneral", "Set Ge
         "the end of the run tells which failed and why");
     batchGrid->addWidget(keepGoing_, 2, 0, 1, 3);
 
+    auto* names = new QGroupBox("Output Names", this);
+    auto* namesGrid = new QGridLayout(names);
+    namePattern_ = new QLineEdit(names);
+    namePattern_->setObjectName("edt_namepattern");
+    namePattern_->setToolTip(
+        "Fields: {title} {artist} {album} {albumartist} {year} {genre} {track} {disc} "
+        "{filename} {folder}; {track:02} pads, {albumartist|artist} takes the first one "
+        "that is set, / makes folders");
+    auto* patternLabel = new QLabel("Name pattern:", names);
+    patternLabel->setBuddy(namePattern_);
+    namePatternError_ = new QLabel(names);
+    namePatternError_->setObjectName("lab_namepattern");
+    namePatternError_->setWordWrap(true);
+    existing_ =
+        makeList("cb_existing",
+                 QStringList{"Use a new name", "Skip the file", "Replace an older output"}, names);
+    auto* existingLabel = new QLabel("Name taken:", names);
+    existingLabel->setBuddy(existing_);
+    namesGrid->addWidget(patternLabel, 0, 0);
+    namesGrid->addWidget(namePattern_, 0, 1);
+    namesGrid->addWidget(namePatternError_, 1, 0, 1, 2);
+    namesGrid->addWidget(existingLabel, 2, 0);
+    namesGrid->addWidget(existing_, 2, 1);
+    connect(namePattern_, &QLineEdit::textChanged, this, [this] { checkNamePattern(); });
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(batch);
+    layout->addWidget(names);
     layout->addStretch();
 }
 
@@ -56,6 +85,8 @@ void GeneralPage::load(const SettingsStore& settings, const FadeSettings& fades)
     jobs_->setValue(jobs > 0 ? jobs : processorCount());
     coverFiles_->setChecked(settings.read(keys::kCoverFiles));
     keepGoing_->setChecked(settings.read(keys::kKeepGoing));
+    namePattern_->setText(QString::fromStdString(settings.read(keys::kNamePattern)));
+    setListIndex(existing_, settings.readInRange(keys::kExisting));
     fadeIn_->setChecked(fades.fadeIn);
     fadeOut_->setChecked(fades.fadeOut);
     setListIndex(fadeInTime_, fades.fadeInSeconds - 1);
@@ -66,11 +97,22 @@ void GeneralPage::save(SettingsBatch& batch, FadeSettings& fades) const {
     batch.write(keys::kJobs, jobs_->value());
     batch.write(keys::kCoverFiles, coverFiles_->isChecked());
     batch.write(keys::kKeepGoing, keepGoing_->isChecked());
+    batch.write(keys::kNamePattern, namePattern_->text().toStdString());
+    batch.write(keys::kExisting, existing_->currentIndex());
     fades.fadeIn = fadeIn_->isChecked();
     fades.fadeOut = fadeOut_->isChecked();
     // A list without a selection gives 0 seconds.
     fades.fadeInSeconds = fadeInTime_->currentIndex() + 1;
     fades.fadeOutSeconds = fadeOutTime_->currentIndex() + 1;
+}
+
+void GeneralPage::checkNamePattern() {
+    try {
+        NamePattern pattern(namePattern_->text().toStdString());
+        namePatternError_->clear();
+    } catch (const Error& e) {
+        namePatternError_->setText(QString::fromStdString(e.what()));
+    }
 }
 
 }  // namespace varnel::gui

@@ -5,6 +5,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
 
@@ -20,7 +21,13 @@ public:
     void load(const SettingsStore& settings, const FadeSettings& fades) override;
     void save(SettingsBatch& batch, FadeSettings& fades) const override;
 
+    // The output name pattern, for a preview that follows the typing.
+    QLineEdit* namePatternEdit() const { return namePattern_; }
+
 private:
+    // Tells at once where a pattern being typed goes wrong.
+    void checkNamePattern();
+
     QCheckBox* fadeIn_;
     QComboBox* fadeInTime_;
     QCheckBox* fadeOut_;
@@ -28,6 +35,9 @@ private:
     QSpinBox* jobs_;
     QCheckBox* coverFiles_;
     QCheckBox* keepGoing_;
+    QLineEdit* namePattern_;
+    QComboBox* existing_;
+    QLabel* namePatternError_;
 };
 
 class Mp3GeneralPage : public SettingsPage {

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -118,6 +119,8 @@ Tfm_set::Tfm_set(SettingsStore& settings, FadeSettings& fades, UserDialogs& dial
 
     connect(commandLine_->memo(), &QPlainTextEdit::textChanged, this,
             [this] { emit commandLineChanged(commandLine()); });
+    connect(general->namePatternEdit(), &QLineEdit::textChanged, this,
+            [this](const QString& text) { emit namePatternEdited(text); });
 
     auto* right = new QVBoxLayout;
     right->addWidget(heading_);

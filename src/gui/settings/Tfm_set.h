@@ -51,6 +51,8 @@ public:
 signals:
     // The command-line text changed; whoever encodes takes the new text.
     void commandLineChanged(const QString& text);
+    // The name pattern is being edited (not saved yet), for a preview.
+    void namePatternEdited(const QString& pattern);
 
 protected:
     void showEvent(QShowEvent* event) override;

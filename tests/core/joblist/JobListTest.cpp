@@ -161,6 +161,34 @@ TEST(JobList, AnAddReportsItsProgressAndEndsWhenTold) {
     }
 }
 
+TEST(JobList, AddFolderWithSubFoldersKeepsTheFolderAndFollowsALinkOnce) {
+    TempDir dir;
+    const fs::path top = dir / "lib";
+    fs::create_directories(top / "b" / "deep");
+    fs::create_directories(dir / "elsewhere");
+    varnel::test::writeToneWav(top / "a.wav", 8000, 1, 0.2);
+    varnel::test::writeToneWav(top / "b" / "c.wav", 8000, 1, 0.2);
+    varnel::test::writeToneWav(top / "b" / "deep" / "d.wav", 8000, 1, 0.2);
+    varnel::test::writeToneWav(dir / "elsewhere" / "e.wav", 8000, 1, 0.2);
+    // A link to the folder above would loop; a link to another folder is followed.
+    fs::create_directory_symlink(top, top / "b" / "loop");
+    fs::create_directory_symlink(dir / "elsewhere", top / "linked");
+
+    Fixture f;
+    f.list.addFolder(top.string(), true);
+    std::vector<std::string> paths;
+    for (int i = 0; i < f.list.count(); ++i) {
+        paths.push_back(fs::path(f.list.row(i).path).lexically_relative(top).string());
+        EXPECT_EQ(f.list.row(i).addedFrom, top.string());
+    }
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"a.wav", "b/c.wav", "b/deep/d.wav", "linked/e.wav"}));
+
+    // A file added alone remembers no folder.
+    f.list.addFiles({(top / "a.wav").string()});
+    EXPECT_EQ(f.list.row(f.list.count() - 1).addedFrom, "");
+}
+
 TEST(JobList, RemoveAndClearKeepRowsAndRecordsPaired) {
     TempDir dir;
     std::vector<std::string> files;

@@ -237,6 +237,8 @@ struct ToldDialogs : UserDialogs {
     QStringList openFiles(QWidget*, const QString&, const QStringList&, const QString&) override {
         return {};
     }
+    Reconvert askReconvert(QWidget*, const QString&, bool) override { return Reconvert::Cancel; }
+    bool runEnded(QWidget*, const QString&, const QString&, bool) override { return false; }
 };
 
 // The chooser opens with room for its folders and its whole caption, takes
