@@ -82,6 +82,8 @@ void placeBesideMainWindow(QWidget* window, const QWidget* mainWindow) {
     const QRect target = besideRect(mainWindow->frameGeometry(), window->frameGeometry().size(),
                                     screen->availableGeometry());
     window->move(target.topLeft());
+    // A window larger than the screen is made to fit it.
+    keepOnScreen(window);
 }
 
 }  // namespace varnel::gui

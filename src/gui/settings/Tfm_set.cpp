@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -122,9 +123,19 @@ Tfm_set::Tfm_set(SettingsStore& settings, FadeSettings& fades, UserDialogs& dial
     connect(general->namePatternEdit(), &QLineEdit::textChanged, this,
             [this](const QString& text) { emit namePatternEdited(text); });
 
+    // On a screen too small for the longest page, the page scrolls rather
+    // than the dialog hanging off the screen.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("pageScroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(stack_);
+    scroll->viewport()->setAutoFillBackground(false);
+    stack_->setAutoFillBackground(false);
+
     auto* right = new QVBoxLayout;
     right->addWidget(heading_);
-    right->addWidget(stack_, 1);
+    right->addWidget(scroll, 1);
     auto* top = new QHBoxLayout;
     top->addWidget(tree_);
     top->addLayout(right, 1);
@@ -136,8 +147,14 @@ Tfm_set::Tfm_set(SettingsStore& settings, FadeSettings& fades, UserDialogs& dial
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
-    // Resizable: the page area takes what the window is given.
-    resize(minimumSizeHint());
+    // Resizable: the page area takes what the window is given. It opens with
+    // room for the longest page, unscrolled.
+    scroll->setMinimumSize(stack_->minimumSizeHint());
+    layout->activate();
+    const QSize unscrolled = minimumSizeHint();
+    scroll->setMinimumSize(0, 0);
+    layout->invalidate();
+    resize(unscrolled);
 }
 
 Tfm_set::~Tfm_set() = default;

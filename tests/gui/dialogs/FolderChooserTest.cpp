@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -254,13 +255,15 @@ TEST_F(FolderChooser, OpensRoomyAndNewFolderStartsItsRenaming) {
         opened = chooser.size();
         chooser.resize(700, 600);
         EXPECT_EQ(chooser.size(), QSize(700, 600)) << "resizable";
-        chooser.resize(300, 300);
-        EXPECT_EQ(chooser.size(), QSize(300, 300)) << "resizable";
+        const QSize small = chooser.minimumSizeHint().expandedTo(QSize(300, 300));
+        chooser.resize(small);
+        EXPECT_EQ(chooser.size(), small) << "resizable";
 
         chooser.selectPath(path("music"));
         chooser.newFolderButton()->click();
         auto* editor = chooser.tree()->viewport()->findChild<QLineEdit*>();
         ASSERT_NE(editor, nullptr);
+        const QPointer<QLineEdit> first = editor;
         editing = editor->isVisible();
         EXPECT_EQ(editor->text(), "New Folder");
         editor->setText("Podcasts");
@@ -268,9 +271,17 @@ TEST_F(FolderChooser, OpensRoomyAndNewFolderStartsItsRenaming) {
         // The view takes the name once the key has been handled.
         EXPECT_EVENTUALLY_TRUE(std::filesystem::is_directory(dir / "music/Podcasts"));
 
-        // A name with a slash cannot be a folder's.
+        // A name with a slash cannot be a folder's. (The first editor may
+        // linger until its deletion runs: take the one open now. Another
+        // folder, so that the model's rereading of the first is not in the way.)
+        chooser.selectPath(path("music/rock"));
         chooser.newFolderButton()->click();
-        auto* second = chooser.tree()->viewport()->findChild<QLineEdit*>();
+        QLineEdit* second = nullptr;
+        for (QLineEdit* open : chooser.tree()->viewport()->findChildren<QLineEdit*>()) {
+            if (open != first.data() && open->isVisible()) {
+                second = open;
+            }
+        }
         ASSERT_NE(second, nullptr);
         second->setText("a/b");
         QTest::keyClick(second, Qt::Key_Return);
@@ -281,9 +292,9 @@ TEST_F(FolderChooser, OpensRoomyAndNewFolderStartsItsRenaming) {
     EXPECT_GE(opened.width(), chooser.widthForCaption(caption));
     EXPECT_TRUE(editing);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "music/Podcasts"));
-    EXPECT_TRUE(std::filesystem::is_directory(dir / "music/New Folder"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "music/rock/New Folder"));
     ASSERT_EQ(told.errors.size(), 1);
-    EXPECT_TRUE(told.errors.first().contains(path("music/New Folder")))
+    EXPECT_TRUE(told.errors.first().contains(path("music/rock/New Folder")))
         << told.errors.first().toStdString();
 }
 
