@@ -447,6 +447,9 @@ struct Label {
     const char* align;
 };
 
+// A middle dot between thin spaces.
+#define kDot "\xE2\x80\x89\xC2\xB7\xE2\x80\x89"
+
 const std::vector<Label>& labels() {
     static const std::vector<Label> list = {
         {"heading", 14, 66, 200, 34, "Files to convert", 13, "#1e293b", true, "left"},
@@ -454,11 +457,14 @@ const std::vector<Label>& labels() {
          "right"},
         {"lbl_format", 14, 314, 48, 24, "Format", 12, "#475569", false, "left"},
         {"lbl_output", 162, 314, 90, 24, "Output folder", 12, "#475569", false, "left"},
-        {"lbl_formats", 14, 376, 270, 32, "MP3 \xC2\xB7 WAV \xC2\xB7 WMA \xC2\xB7 OGG \xC2\xB7 RM",
-         11, "#94a3b8", false, "left"},
+        {"lbl_formats", 14, 376, 270, 32,
+         // Thin spaces around the dots, so that all eight fit beside the buttons.
+         "MP3" kDot "WAV" kDot "WMA" kDot "OGG" kDot "RM" kDot "FLAC" kDot "Opus" kDot "M4A", 11,
+         "#94a3b8", false, "left"},
     };
     return list;
 }
+#undef kDot
 
 // How each object follows the window as it changes size: the list takes the
 // room, the title bar and the folder box grow with the width, and what lies

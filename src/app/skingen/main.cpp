@@ -60,7 +60,7 @@ int render(const QString& picture, const QString& skinFile, qreal ratio) {
     }
     placeInSlot(list, form, "lv");
     auto* combo = new QComboBox(&window);
-    combo->addItems({"MP3", "WAV", "WMA", "OGG", "RM"});
+    combo->addItems({"MP3", "WAV", "WMA", "OGG", "RM", "FLAC", "Opus", "M4A"});
     placeInSlot(combo, form, "scmb");
     auto* edit = new QLineEdit(QStringLiteral("/home/ann/Music/Converted"), &window);
     placeInSlot(edit, form, "ed_dir");

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -44,8 +45,9 @@ QStringList QtUserDialogs::openFiles(QWidget* parent, const QString& caption,
 
 UserDialogs::Reconvert QtUserDialogs::askReconvert(QWidget* parent, const QString& text,
                                                    bool othersLeft) {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
-                    QMessageBox::NoButton, parent);
+    const auto made =
+        skin::makeMessageBox(parent, QMessageBox::Question, text, QMessageBox::NoButton);
+    QMessageBox& box = *made;
     box.setObjectName("reconvertBox");
     QPushButton* others = nullptr;
     if (othersLeft) {
@@ -57,6 +59,7 @@ UserDialogs::Reconvert QtUserDialogs::askReconvert(QWidget* parent, const QStrin
                       othersLeft ? QMessageBox::YesRole : QMessageBox::AcceptRole);
     all->setObjectName("all");
     QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    cancel->setIcon(QIcon());
     // Enter never writes second copies unless they are the only thing asked about.
     box.setDefaultButton(others != nullptr ? others : cancel);
     box.setEscapeButton(cancel);
@@ -67,20 +70,28 @@ UserDialogs::Reconvert QtUserDialogs::askReconvert(QWidget* parent, const QStrin
     return box.clickedButton() == all ? Reconvert::All : Reconvert::Cancel;
 }
 
+std::unique_ptr<QMessageBox> makeRunEndedBox(QWidget* parent, const QString& text,
+                                             const QString& details, bool failed) {
+    auto box =
+        skin::makeMessageBox(parent, failed ? QMessageBox::Warning : QMessageBox::Information, text,
+                             QMessageBox::NoButton);
+    box->setObjectName("runEndedBox");
+    box->setDetailedText(details);
+    QPushButton* open =
+        box->addButton(QStringLiteral("Open Output Folder"), QMessageBox::ActionRole);
+    open->setObjectName("openFolder");
+    QPushButton* close = box->addButton(QMessageBox::Close);
+    close->setIcon(QIcon());
+    box->setDefaultButton(close);
+    box->setEscapeButton(close);
+    return box;
+}
+
 bool QtUserDialogs::runEnded(QWidget* parent, const QString& text, const QString& details,
                              bool failed) {
-    QMessageBox box(failed ? QMessageBox::Warning : QMessageBox::Information,
-                    QApplication::applicationDisplayName(), text, QMessageBox::NoButton, parent);
-    box.setObjectName("runEndedBox");
-    box.setDetailedText(details);
-    QPushButton* open =
-        box.addButton(QStringLiteral("Open Output Folder"), QMessageBox::ActionRole);
-    open->setObjectName("openFolder");
-    QPushButton* close = box.addButton(QMessageBox::Close);
-    box.setDefaultButton(close);
-    box.setEscapeButton(close);
-    box.exec();
-    return box.clickedButton() == open;
+    const auto box = makeRunEndedBox(parent, text, details, failed);
+    box->exec();
+    return box->clickedButton() == box->findChild<QPushButton*>("openFolder");
 }
 
 }  // namespace varnel::gui

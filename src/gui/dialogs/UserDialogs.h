@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace varnel::gui {
@@ -37,6 +39,11 @@ public:
 };
 
 // The real boxes and dialogs.
+// The box that tells how a run ended: `details` under Show Details, an Open
+// Output Folder button, Close as Enter and Escape.
+std::unique_ptr<QMessageBox> makeRunEndedBox(QWidget* parent, const QString& text,
+                                             const QString& details, bool failed);
+
 class QtUserDialogs : public UserDialogs {
 public:
     void information(QWidget* parent, const QString& text) override;

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -147,14 +147,9 @@ Tfm_set::Tfm_set(SettingsStore& settings, FadeSettings& fades, UserDialogs& dial
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
-    // Resizable: the page area takes what the window is given. It opens with
-    // room for the longest page, unscrolled.
-    scroll->setMinimumSize(stack_->minimumSizeHint());
-    layout->activate();
-    const QSize unscrolled = minimumSizeHint();
-    scroll->setMinimumSize(0, 0);
-    layout->invalidate();
-    resize(unscrolled);
+    // Resizable: the page area takes what the window is given; it opens with
+    // room for the longest page (sizeToPages).
+    resize(minimumSizeHint());
 }
 
 Tfm_set::~Tfm_set() = default;
@@ -168,7 +163,22 @@ void Tfm_set::showSettings() {
         activateWindow();
         return;
     }
+    if (!sized_) {
+        sizeToPages();
+        sized_ = true;
+    }
     show();
+}
+
+void Tfm_set::sizeToPages() {
+    // Measured at the first opening, in the look the window has by then.
+    auto* scroll = findChild<QScrollArea*>(QStringLiteral("pageScroll"));
+    scroll->setMinimumSize(stack_->minimumSizeHint());
+    layout()->activate();
+    const QSize unscrolled = minimumSizeHint();
+    scroll->setMinimumSize(0, 0);
+    layout()->invalidate();
+    resize(size().expandedTo(unscrolled));
 }
 
 void Tfm_set::setRmCodecs(const QStringList& names) {

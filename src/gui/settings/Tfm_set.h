@@ -56,6 +56,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Makes the window large enough for its longest page, unscrolled.
+    void sizeToPages();
 
 private:
     void FormShow();
@@ -70,6 +72,7 @@ private:
     QTreeWidget* tree_;
     QLabel* heading_;
     QStackedWidget* stack_;
+    bool sized_ = false;
     std::vector<SettingsPage*> pages_;
     std::vector<SettingsPage*> nodePages_;  // the page of each tree node
     WmaRmPage* wmaRm_;

@@ -9,6 +9,8 @@
 #include <QTreeWidget>
 
 #include "MainWindowFixture.h"
+#include "convert/RunSummary.h"
+#include "dialogs/UserDialogs.h"
 #include "main/JobListView.h"
 #include "skin/WindowLook.h"
 
@@ -69,7 +71,8 @@ TEST_F(Screenshot, MainWindowWithAFewRows) {
     settings->showSettings();
     const char* pages[] = {"general",       "mp3",        "mp3-general", "mp3-vbr",
                            "mp3-filtering", "mp3-expert", "mp3-presets", "mp3-command-line",
-                           "wav",           "wma-rm",     "ogg"};
+                           "wav",           "wma-rm",     "ogg",         "flac",
+                           "opus",          "m4a"};
     for (int node = 0; node < int(std::size(pages)); ++node) {
         if (node == 1) {
             continue;  // the same page as its first child
@@ -113,7 +116,22 @@ TEST_F(Screenshot, MainWindowWithAFewRows) {
     shooter.start(20);
     main->ConvertAll();
     EXPECT_TRUE(shot);
-    // The box at the end of a run goes here once the window shows one.
+
+    // The box at the end of a run, with one failure.
+    RunSummary summary;
+    summary.rows = 5;
+    summary.converted = 4;
+    summary.seconds = 12;
+    summary.failures.push_back({4, "/home/ann/Music/interview.wav",
+                                "Cannot write /home/ann/Music/Converted/interview.mp3: No space "
+                                "left on device"});
+    auto ended = makeRunEndedBox(main.get(),
+                                 QString::fromStdString(summary.headline()) + ".\n\nFailed:\n" +
+                                     QString::fromStdString(summary.failures[0].text()),
+                                 QString(), true);
+    ended->show();
+    shoot(ended.get(), folder, "run-ended");
+    ended->hide();
 }
 
 }  // namespace
