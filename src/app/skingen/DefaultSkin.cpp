@@ -28,7 +28,7 @@ constexpr qreal kCornerRadius = 10;
 constexpr int kStretchX = 300;
 constexpr int kStretchY = 200;
 // The tool column beside the list.
-constexpr QRect kToolPanel(466, 96, 44, 209);
+constexpr QRect kToolPanel(466, 99, 44, 206);
 // Moving up with the window's bottom, the tool panel stops short of the header.
 constexpr int kMinHeight = kHeight - (kToolPanel.top() - kHeaderHeight);
 
@@ -178,12 +178,12 @@ const std::vector<Button>& buttons() {
         {"Help", 232, 34, 58, 30, "Help menu", Button::Menu, "Help", nullptr},
         {"minimize", 458, 5, 26, 22, "Minimize", Button::Minimize, nullptr, iconMinimize},
         {"close", 488, 5, 26, 22, "Close", Button::Close, nullptr, iconClose},
-        {"b_Add", 472, 97, 32, 32, "Add files", Button::Tool, nullptr, iconAdd},
-        {"b_AddFolder", 472, 131, 32, 32, "Add a folder's files", Button::Tool, nullptr,
+        {"b_Add", 472, 100, 32, 32, "Add files", Button::Tool, nullptr, iconAdd},
+        {"b_AddFolder", 472, 133, 32, 32, "Add a folder's files", Button::Tool, nullptr,
          iconAddFolder},
-        {"b_Remove", 472, 165, 32, 32, "Remove selected", Button::Tool, nullptr, iconRemove},
+        {"b_Remove", 472, 166, 32, 32, "Remove selected", Button::Tool, nullptr, iconRemove},
         {"b_Clear", 472, 199, 32, 32, "Clear the list", Button::Tool, nullptr, iconClear},
-        {"b_id3", 472, 240, 32, 32, "Edit tags", Button::Tool, nullptr, iconTag},
+        {"b_id3", 472, 239, 32, 32, "Edit tags", Button::Tool, nullptr, iconTag},
         {"Helpp", 472, 272, 32, 32, "Help", Button::Tool, nullptr, iconHelp},
         {"b_dir", 454, 314, 24, 24, "Choose the output folder", Button::Field, nullptr, iconFolder},
         {"b_Open", 482, 314, 24, 24, "Open the output folder", Button::Field, nullptr, iconOpen},

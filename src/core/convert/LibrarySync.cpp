@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -83,12 +84,13 @@ bool unescaped(const std::string& text, std::string& out) {
 }
 
 bool number(const std::string& text, std::int64_t& value) {
-    if (text.empty() || text.size() > 19 ||
+    if (text.empty() ||
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return false;
     }
-    value = std::stoll(text);
-    return true;
+    // A number beyond the type's range makes the line one that makes no sense.
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc{} && end == text.data() + text.size();
 }
 
 std::int64_t nanoseconds(const struct timespec& time) {

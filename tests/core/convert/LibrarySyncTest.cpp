@@ -28,6 +28,7 @@ TEST(MirrorManifest, KeepsAnyNameAndTakesNothingThatLeavesTheMirror) {
               "s.flac\tok.mp3\t1\tx\t1\t1\n"
               "s.flac\tok.mp3\t1\t1\t1\n"
               "s.flac\tok.mp3\t1\t1\t1\t99999999999999999999\n"
+              "s.flac\tok.mp3\t1\t1\t9700000000000000001\t1\n"
               "s.flac\tgood.mp3\t1\t2\t3\t4\n");
     const MirrorManifest read = readManifest(mirror);
     ASSERT_EQ(read.size(), 1u);
