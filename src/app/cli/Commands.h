@@ -42,6 +42,13 @@ struct ListOptions {
     std::vector<std::string> files;
 };
 
+struct LoudnessOptions {
+    bool json = false;
+    bool samplePeak = false;  // the largest sample instead of the true peak
+    bool recursive = false;
+    std::vector<std::string> files;
+};
+
 struct ThemeOptions {
     std::string folder;
     std::string file;
@@ -52,6 +59,7 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options);
 int runSync(const CommonOptions& common, const SyncOptions& options);
 int runList(const CommonOptions& common, const ListOptions& options);
 int runCodecs(const CommonOptions& common);
+int runLoudness(const CommonOptions& common, const LoudnessOptions& options);
 int runThemePack(const ThemeOptions& options);
 int runThemeDump(const ThemeOptions& options);
 
