@@ -225,10 +225,11 @@ void ffmpegTone(const fs::path& file, double seconds, const std::vector<std::str
                    args);
 }
 
-FfmpegLoudness loudnessWithFfmpeg(const fs::path& file) {
+FfmpegLoudness loudnessWithFfmpeg(const fs::path& file, const std::string& before) {
     const CommandResult r =
         run({"ffmpeg", "-nostdin", "-nostats", "-hide_banner", "-i", file.string(), "-af",
-             "ebur128=peak=sample+true:framelog=verbose", "-f", "null", "-"});
+             (before.empty() ? "" : before + ",") + "ebur128=peak=sample+true:framelog=verbose",
+             "-f", "null", "-"});
     const std::size_t summary = r.err.find("Summary:");
     if (r.exitCode != 0 || summary == std::string::npos) {
         throw std::runtime_error("ffmpeg could not measure " + file.string() + ": " + r.err);

@@ -77,15 +77,16 @@ std::map<std::string, std::string> probe(const std::filesystem::path& file);
 
 // What ffmpeg's ebur128 filter reports for a whole file (its summary, printed
 // to one decimal): integrated loudness (LUFS), loudness range (LU), and the
-// sample and true peaks (dBFS). Fails the test's assertion by throwing when
-// ffmpeg refuses the file or prints no summary.
+// sample and true peaks (dBFS), of the file's audio after the ffmpeg filters
+// `before` when given. Throws when ffmpeg refuses the file or prints no summary.
 struct FfmpegLoudness {
     double integrated = 0.0;
     double range = 0.0;
     double samplePeak = 0.0;
     double truePeak = 0.0;
 };
-FfmpegLoudness loudnessWithFfmpeg(const std::filesystem::path& file);
+FfmpegLoudness loudnessWithFfmpeg(const std::filesystem::path& file,
+                                  const std::string& before = "");
 
 // Decodes a file with ffmpeg to interleaved signed 16-bit samples.
 std::vector<std::int16_t> decodeWithFfmpeg(const std::filesystem::path& file);

@@ -113,6 +113,9 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
         converter.fades().fadeOutSeconds = *options.fadeOut;
     }
     converter.setFormatSource([format] { return format; });
+    if (options.replayGain) {
+        converter.setLoudnessTags(*options.replayGain == "track");
+    }
     const std::function<OutputNaming()> naming =
         namingWith(*session, options.namePattern, options.existing);
     converter.setNamingSource(naming);

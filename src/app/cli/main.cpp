@@ -61,6 +61,12 @@ int runCli(int argc, char** argv) {
                      "output older than its source (default: the stored choice)")
         ->check(CLI::IsMember({"new", "skip", "replace-older"}))
         ->option_text("new|skip|replace-older");
+    convert
+        ->add_option("--replaygain", convertOptions.replayGain,
+                     "Measure each output's loudness while converting and write ReplayGain "
+                     "track tags into MP3 and Ogg outputs, or not (default: the stored choice)")
+        ->check(CLI::IsMember({"track", "off"}))
+        ->option_text("track|off");
     convert->add_flag("-r,--recursive", convertOptions.recursive,
                       "Take the files of folders' sub-folders too ({folder} names them)");
     convert->add_flag("-n,--dry-run", convertOptions.dryRun,

@@ -146,6 +146,17 @@ int r128GainQ78(double integratedLufs) {
     return static_cast<int>(std::clamp(steps, -32768.0, 32767.0));
 }
 
+std::vector<std::pair<std::string, std::string>> replayGainTrackTags(const Loudness& values) {
+    if (!values.integrated) {
+        return {};
+    }
+    return {
+        {"REPLAYGAIN_TRACK_GAIN",
+         replayGainText(gainToReference(*values.integrated, kReplayGainReferenceLufs))},
+        {"REPLAYGAIN_TRACK_PEAK", replayPeakText(values.peak)},
+    };
+}
+
 double peakDb(double linearPeak) {
     if (linearPeak <= 0.0) {
         return -std::numeric_limits<double>::infinity();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnel::media {
@@ -66,6 +67,10 @@ std::string replayPeakText(double linearPeak);
 // An R128_*_GAIN value: the gain to -23 LUFS in Q7.8 (1/256 dB steps), clamped
 // to the signed 16-bit range the format has.
 int r128GainQ78(double integratedLufs);
+// The ReplayGain 2.0 track tags of a measurement, by their Vorbis comment
+// names: REPLAYGAIN_TRACK_GAIN and REPLAYGAIN_TRACK_PEAK; none for audio
+// without a loudness (silence), which no player should raise.
+std::vector<std::pair<std::string, std::string>> replayGainTrackTags(const Loudness& values);
 // A linear peak in dB of full scale (dBTP for a true peak); -inf for silence.
 double peakDb(double linearPeak);
 

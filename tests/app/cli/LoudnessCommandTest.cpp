@@ -186,3 +186,112 @@ TEST(CliLoudness, SilenceAndBrokenFiles) {
     EXPECT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_NE(plain.out.find("no loudness"), std::string::npos) << plain.out;
 }
+
+namespace {
+
+// The ReplayGain values mutagen finds in a file: TXXX frames of ID3v2, comments
+// of Ogg; "NAME=value" lines, names in upper case, sorted.
+std::string replayGainTags(const fs::path& file) {
+    const CommandResult r = run({"/usr/bin/python3", "-c",
+                                 "import sys, mutagen\n"
+                                 "f = mutagen.File(sys.argv[1])\n"
+                                 "lines = []\n"
+                                 "for key, value in (f.tags.items() if f.tags else []):\n"
+                                 "    values = value.text if hasattr(value, 'text') else value\n"
+                                 "    name = key[5:] if key.startswith('TXXX:') else key\n"
+                                 "    if 'REPLAYGAIN' in name.upper():\n"
+                                 "        lines += [name.upper() + '=' + str(v) for v in values]\n"
+                                 "print('\\n'.join(sorted(lines)))\n",
+                                 file.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.out;
+}
+
+// The value of one "NAME=value" line.
+std::string tagValue(const std::string& lines, const std::string& name) {
+    const std::size_t at = lines.find(name + "=");
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t start = at + name.size() + 1;
+    return lines.substr(start, lines.find('\n', start) - start);
+}
+
+}  // namespace
+
+// The tags describe the samples the output was encoded from: the source after
+// its fades, in the output's channels. ffmpeg measures the source with the
+// same changes made by its own filters.
+TEST(CliReplayGain, TrackTagsDescribeTheEncodedSamples) {
+    TempDir home;
+    const fs::path stereo = home / "stereo.wav";
+    const fs::path mono = home / "mono.flac";
+    const fs::path faded = home / "faded.wav";
+    generate(stereo, "anoisesrc=color=pink:amplitude=0.4:seed=5:r=44100:d=8",
+             {"-ac", "2", "-c:a", "pcm_s16le"});
+    generate(mono, "anoisesrc=color=pink:amplitude=0.3:seed=9:r=44100:d=8", {});
+    generate(faded, "aevalsrc=0.3*sin(2*PI*1000*t)|0.3*sin(2*PI*1000*t):s=44100:d=10",
+             {"-c:a", "pcm_s16le"});
+    fs::create_directories(home / "config" / "Varnel");
+    writeFile(home / "stored.ini", "[Loudness]\nTags=1\n");
+
+    struct Case {
+        std::vector<std::string> args;  // before the files
+        std::vector<fs::path> sources;
+        std::string format;
+        std::string filters;  // what ffmpeg does to the source to get the encoded samples
+    };
+    const Case cases[] = {
+        {{"--replaygain", "track", "-j", "2"}, {stereo, mono}, "mp3", ""},
+        {{"--replaygain", "track", "-j", "1"}, {stereo, mono}, "ogg", ""},
+        {{"--replaygain", "track", "--fade-in", "5"}, {faded}, "mp3", "afade=t=in:d=5"},
+        {{"--settings", (home / "stored.ini").string()}, {stereo}, "ogg", ""},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path out = home / ("out" + std::to_string(++number));
+        SCOPED_TRACE(out.filename().string() + " " + c.format);
+        std::vector<std::string> args = {"convert", "--to", c.format, "--out", out.string()};
+        // --settings is the program's option, before the command; the rest are the command's.
+        const bool global = c.args.front() == "--settings";
+        args.insert(global ? args.begin() : args.end(), c.args.begin(), c.args.end());
+        for (const fs::path& source : c.sources) {
+            args.push_back(source.string());
+        }
+        const CommandResult r = run(cliCommand(home, args));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        for (const fs::path& source : c.sources) {
+            const fs::path output = out / (source.stem().string() + "." + c.format);
+            SCOPED_TRACE(output.filename().string());
+            // The channels as the conversion changes them: a mono source is
+            // copied into both channels, a stereo one mixed to their mean.
+            const std::string from = probe(source)["channels"];
+            const std::string to = probe(output)["channels"];
+            std::string filters = c.filters;
+            const auto add = [&filters](const std::string& filter) {
+                filters += (filters.empty() ? "" : ",") + filter;
+            };
+            if (from == "1" && to == "2") {
+                add("pan=stereo|c0=c0|c1=c0");
+            } else if (from == "2" && to == "1") {
+                add("pan=mono|c0=0.5*c0+0.5*c1");
+            } else {
+                ASSERT_EQ(from, to);
+            }
+            const FfmpegLoudness theirs = loudnessWithFfmpeg(source, filters);
+            const std::string tags = replayGainTags(output);
+            const std::string gain = tagValue(tags, "REPLAYGAIN_TRACK_GAIN");
+            ASSERT_TRUE(gain.ends_with(" dB")) << tags;
+            EXPECT_NEAR(std::stod(gain), -18.0 - theirs.integrated, 0.1);
+            const std::string peak = tagValue(tags, "REPLAYGAIN_TRACK_PEAK");
+            ASSERT_EQ(peak.size(), 8u) << tags;  // "0.123456"
+            EXPECT_NEAR(20 * std::log10(std::stod(peak)), theirs.truePeak, 0.2);
+        }
+    }
+
+    // Off unless asked for.
+    const CommandResult plain = run(cliCommand(
+        home, {"convert", "--to", "mp3", "--out", (home / "plain").string(), stereo.string()}));
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(replayGainTags(home / "plain" / "stereo.mp3"), "\n");
+}
