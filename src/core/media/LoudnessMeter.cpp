@@ -1,6 +1,9 @@
 #include "media/LoudnessMeter.h"
 
 #include <ebur128.h>
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
 
 #include <algorithm>
 #include <cmath>
@@ -35,10 +38,44 @@ std::optional<double> finiteLoudness(double lufs) {
     return lufs;
 }
 
+// Each channel's weight by where it plays, as BS.1770 gives it: nothing for
+// the low-frequency channels, 1.41 for those behind and beside the listener.
+void placeChannels(ebur128_state* meter, int channels, std::uint64_t mask) {
+    if (mask == 0 || __builtin_popcountll(mask) != channels) {
+        return;
+    }
+    constexpr std::uint64_t kLowFrequency = AV_CH_LOW_FREQUENCY | AV_CH_LOW_FREQUENCY_2;
+    constexpr std::uint64_t kLeftSurround =
+        AV_CH_BACK_LEFT | AV_CH_SIDE_LEFT | AV_CH_TOP_BACK_LEFT | AV_CH_SURROUND_DIRECT_LEFT;
+    constexpr std::uint64_t kRightSurround =
+        AV_CH_BACK_RIGHT | AV_CH_SIDE_RIGHT | AV_CH_TOP_BACK_RIGHT | AV_CH_SURROUND_DIRECT_RIGHT;
+    constexpr std::uint64_t kBackCenter = AV_CH_BACK_CENTER | AV_CH_TOP_BACK_CENTER;
+    unsigned index = 0;
+    for (int bit = 0; bit < 64; ++bit) {
+        const std::uint64_t channel = std::uint64_t{1} << bit;
+        if ((mask & channel) == 0) {
+            continue;
+        }
+        int place = EBUR128_CENTER;  // weight 1
+        if (channel & kLowFrequency) {
+            place = EBUR128_UNUSED;
+        } else if (channel & (kLeftSurround | kBackCenter)) {
+            place = EBUR128_LEFT_SURROUND;
+        } else if (channel & kRightSurround) {
+            place = EBUR128_RIGHT_SURROUND;
+        } else if (channel == AV_CH_FRONT_LEFT) {
+            place = EBUR128_LEFT;
+        } else if (channel == AV_CH_FRONT_RIGHT) {
+            place = EBUR128_RIGHT;
+        }
+        ebur128_set_channel(meter, index++, place);
+    }
+}
+
 }  // namespace
 
 LoudnessMeter::LoudnessMeter(const std::filesystem::path& source, int channels, int sampleRate,
-                             PeakKind peak)
+                             PeakKind peak, std::uint64_t channelMask)
     : source_(source), state_(std::make_unique<State>()), channels_(channels), peakKind_(peak) {
     if (channels < 1 || channels > kMaxChannels || sampleRate < 16 || sampleRate > kMaxSampleRate) {
         throw MediaError(source, "cannot measure the loudness of " + std::to_string(channels) +
@@ -51,6 +88,7 @@ LoudnessMeter::LoudnessMeter(const std::filesystem::path& source, int channels, 
     if (state_->meter == nullptr) {
         throw MediaError(source, "the loudness meter could not be set up (out of memory?)");
     }
+    placeChannels(state_->meter, channels, channelMask);
 }
 
 LoudnessMeter::~LoudnessMeter() = default;
@@ -107,7 +145,8 @@ Loudness LoudnessMeter::together(const std::vector<const LoudnessMeter*>& meters
 LoudnessMeter measureFile(const std::filesystem::path& file, PeakKind peak,
                           const std::function<void(double)>& progress) {
     std::unique_ptr<AudioDecoder> decoder = openAudioDecoder(file);
-    LoudnessMeter meter(file, decoder->channels(), decoder->sampleRate(), peak);
+    LoudnessMeter meter(file, decoder->channels(), decoder->sampleRate(), peak,
+                        decoder->channelMask());
     constexpr std::int64_t kBlockFrames = 16384;
     std::vector<float> block(static_cast<std::size_t>(kBlockFrames * decoder->channels()));
     const std::int64_t durationMs = progress ? decoder->durationMs() : 0;

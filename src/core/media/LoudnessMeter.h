@@ -24,12 +24,15 @@ struct Loudness {
 };
 
 // Measures the loudness of one stream of interleaved float samples as EBU R128
-// defines it (ITU-R BS.1770 weighting and gating). Channels beyond the sixth,
-// and the fourth (LFE in the 5.1 order), do not count.
+// defines it (ITU-R BS.1770 weighting and gating).
 class LoudnessMeter {
 public:
-    // `source` names what is measured in error messages.
-    LoudnessMeter(const std::filesystem::path& source, int channels, int sampleRate, PeakKind peak);
+    // `source` names what is measured in error messages. channelMask places
+    // the channels (see AudioDecoder::channelMask): LFE does not count, back
+    // and side channels count 1.41 times. Without one, up to six channels are
+    // taken in the 5.1 order and the rest do not count.
+    LoudnessMeter(const std::filesystem::path& source, int channels, int sampleRate, PeakKind peak,
+                  std::uint64_t channelMask = 0);
     ~LoudnessMeter();
     LoudnessMeter(LoudnessMeter&&) noexcept;
     LoudnessMeter& operator=(LoudnessMeter&&) noexcept;

@@ -89,6 +89,16 @@ TEST(CliLoudness, AgreesWithFfmpegOnGeneratedSignals) {
          "aevalsrc=0.2*sin(2*PI*300*t)|0.1*sin(2*PI*500*t)|0.3*sin(2*PI*700*t)|"
          "0.9*sin(2*PI*60*t)|0.15*sin(2*PI*1100*t)|0.05*sin(2*PI*1300*t):c=5.1:s=48000:d=8",
          {}},
+        // Layouts beyond 5.1: side and back channels, and a back centre.
+        {"seven-one.flac",
+         "aevalsrc=0.2*sin(2*PI*300*t)|0.1*sin(2*PI*500*t)|0.3*sin(2*PI*700*t)|"
+         "0.9*sin(2*PI*60*t)|0.15*sin(2*PI*1100*t)|0.05*sin(2*PI*1300*t)|"
+         "0.25*sin(2*PI*1500*t)|0.2*sin(2*PI*1700*t):c=7.1:s=48000:d=8",
+         {}},
+        {"four.flac",
+         "aevalsrc=0.1*sin(2*PI*300*t)|0.1*sin(2*PI*500*t)|0.2*sin(2*PI*700*t)|"
+         "0.3*sin(2*PI*900*t):c=4.0:s=44100:d=8",
+         {}},
         {"noise.ogg",
          "anoisesrc=color=white:amplitude=0.2:seed=3:r=48000:d=8",
          {"-ac", "2", "-c:a", "libvorbis"}},
