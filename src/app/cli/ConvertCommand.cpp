@@ -114,7 +114,14 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
     }
     converter.setFormatSource([format] { return format; });
     if (options.replayGain) {
-        converter.setLoudnessTags(*options.replayGain == "track");
+        const bool tags = *options.replayGain == "track";
+        converter.setLoudnessTags(tags);
+        if (tags && format != kFormatMp3 && format != kFormatOgg) {
+            std::cerr << "varnel-cli: warning: ReplayGain tags are written into MP3 and Ogg "
+                         "outputs only; the "
+                      << kOutputFormats[static_cast<std::size_t>(format)].name
+                      << " outputs get none\n";
+        }
     }
     const std::function<OutputNaming()> naming =
         namingWith(*session, options.namePattern, options.existing);

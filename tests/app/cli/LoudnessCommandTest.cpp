@@ -304,4 +304,13 @@ TEST(CliReplayGain, TrackTagsDescribeTheEncodedSamples) {
         home, {"convert", "--to", "mp3", "--out", (home / "plain").string(), stereo.string()}));
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_EQ(replayGainTags(home / "plain" / "stereo.mp3"), "\n");
+
+    // A format without them says so rather than seeming to have them.
+    const CommandResult wav =
+        run(cliCommand(home, {"convert", "--to", "wav", "--replaygain", "track", "--out",
+                              (home / "wav").string(), stereo.string()}));
+    ASSERT_EQ(wav.exitCode, 0) << wav.err;
+    EXPECT_NE(wav.err.find("warning: ReplayGain tags are written into MP3 and Ogg outputs only"),
+              std::string::npos)
+        << wav.err;
 }
