@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -222,6 +223,36 @@ void ffmpegTone(const fs::path& file, double seconds, const std::vector<std::str
                    {"sine=frequency=440:sample_rate=" + std::to_string(sampleRate) +
                     ":duration=" + std::to_string(seconds)},
                    args);
+}
+
+FfmpegLoudness loudnessWithFfmpeg(const fs::path& file, const std::string& before) {
+    const CommandResult r =
+        run({"ffmpeg", "-nostdin", "-nostats", "-hide_banner", "-i", file.string(), "-af",
+             (before.empty() ? "" : before + ",") + "ebur128=peak=sample+true:framelog=verbose",
+             "-f", "null", "-"});
+    const std::size_t summary = r.err.find("Summary:");
+    if (r.exitCode != 0 || summary == std::string::npos) {
+        throw std::runtime_error("ffmpeg could not measure " + file.string() + ": " + r.err);
+    }
+    // The value after a label, searched from a heading on.
+    const auto value = [&](const std::string& heading, const std::string& label) {
+        const std::size_t section = r.err.find(heading, summary);
+        const std::size_t at = section == std::string::npos ? section : r.err.find(label, section);
+        if (at == std::string::npos) {
+            throw std::runtime_error("no " + heading + " in ffmpeg's summary of " + file.string());
+        }
+        const std::string text = r.err.substr(at + label.size(), 24);
+        // "-inf" for silence.
+        return text.find("-inf") < text.find_first_of("0123456789")
+                   ? -std::numeric_limits<double>::infinity()
+                   : std::stod(text);
+    };
+    FfmpegLoudness loudness;
+    loudness.integrated = value("Integrated loudness:", "I:");
+    loudness.range = value("Loudness range:", "LRA:");
+    loudness.samplePeak = value("Sample peak:", "Peak:");
+    loudness.truePeak = value("True peak:", "Peak:");
+    return loudness;
 }
 
 void ffmpegVideo(const fs::path& file, double seconds, const std::vector<std::string>& outputArgs) {

@@ -75,6 +75,19 @@ void writeCutMediaFile(const std::filesystem::path& file, std::size_t bytes);
 // of the container and of the stream (Ogg keeps its comments on the stream).
 std::map<std::string, std::string> probe(const std::filesystem::path& file);
 
+// What ffmpeg's ebur128 filter reports for a whole file (its summary, printed
+// to one decimal): integrated loudness (LUFS), loudness range (LU), and the
+// sample and true peaks (dBFS), of the file's audio after the ffmpeg filters
+// `before` when given. Throws when ffmpeg refuses the file or prints no summary.
+struct FfmpegLoudness {
+    double integrated = 0.0;
+    double range = 0.0;
+    double samplePeak = 0.0;
+    double truePeak = 0.0;
+};
+FfmpegLoudness loudnessWithFfmpeg(const std::filesystem::path& file,
+                                  const std::string& before = "");
+
 // Decodes a file with ffmpeg to interleaved signed 16-bit samples.
 std::vector<std::int16_t> decodeWithFfmpeg(const std::filesystem::path& file);
 

@@ -24,6 +24,7 @@ struct ConvertOptions {
     std::optional<std::string> existing;     // new, skip, replace-older; unset: stored
     bool recursive = false;                  // folders with their sub-folders
     bool dryRun = false;                     // show the outputs, convert nothing
+    std::optional<std::string> replayGain;   // track, off; unset: the stored choice
 };
 
 struct SyncOptions {
@@ -42,6 +43,13 @@ struct ListOptions {
     std::vector<std::string> files;
 };
 
+struct LoudnessOptions {
+    bool json = false;
+    bool samplePeak = false;  // the largest sample instead of the true peak
+    bool recursive = false;
+    std::vector<std::string> files;
+};
+
 struct ThemeOptions {
     std::string folder;
     std::string file;
@@ -52,6 +60,7 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options);
 int runSync(const CommonOptions& common, const SyncOptions& options);
 int runList(const CommonOptions& common, const ListOptions& options);
 int runCodecs(const CommonOptions& common);
+int runLoudness(const CommonOptions& common, const LoudnessOptions& options);
 int runThemePack(const ThemeOptions& options);
 int runThemeDump(const ThemeOptions& options);
 

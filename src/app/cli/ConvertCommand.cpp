@@ -113,6 +113,16 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
         converter.fades().fadeOutSeconds = *options.fadeOut;
     }
     converter.setFormatSource([format] { return format; });
+    if (options.replayGain) {
+        const bool tags = *options.replayGain == "track";
+        converter.setLoudnessTags(tags);
+        if (tags && format != kFormatMp3 && format != kFormatOgg) {
+            std::cerr << "varnel-cli: warning: ReplayGain tags are written into MP3 and Ogg "
+                         "outputs only; the "
+                      << kOutputFormats[static_cast<std::size_t>(format)].name
+                      << " outputs get none\n";
+        }
+    }
     const std::function<OutputNaming()> naming =
         namingWith(*session, options.namePattern, options.existing);
     converter.setNamingSource(naming);

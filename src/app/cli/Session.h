@@ -30,4 +30,7 @@ std::function<OutputNaming()> namingWith(const ConversionSession& session,
 // as in C ("\n", "\t", "\x1b", "\\"), so that every row stays one line.
 std::string lineSafe(const std::string& text);
 
+// A JSON string literal of a text, quotes included.
+std::string jsonString(const std::string& text);
+
 }  // namespace varnel::cli

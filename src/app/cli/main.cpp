@@ -61,6 +61,12 @@ int runCli(int argc, char** argv) {
                      "output older than its source (default: the stored choice)")
         ->check(CLI::IsMember({"new", "skip", "replace-older"}))
         ->option_text("new|skip|replace-older");
+    convert
+        ->add_option("--replaygain", convertOptions.replayGain,
+                     "Measure each output's loudness while converting and write ReplayGain "
+                     "track tags into MP3 and Ogg outputs, or not (default: the stored choice)")
+        ->check(CLI::IsMember({"track", "off"}))
+        ->option_text("track|off");
     convert->add_flag("-r,--recursive", convertOptions.recursive,
                       "Take the files of folders' sub-folders too ({folder} names them)");
     convert->add_flag("-n,--dry-run", convertOptions.dryRun,
@@ -96,6 +102,18 @@ int runCli(int argc, char** argv) {
     list->add_flag("--json", listOptions.json, "Print JSON for scripts");
     list->add_option("FILE", listOptions.files, "Files and folders")->required();
 
+    varnel::cli::LoudnessOptions loudnessOptions;
+    CLI::App* loudness = app.add_subcommand(
+        "loudness",
+        "Measure each file's loudness (EBU R128) and the gain it would get, and the values of "
+        "all files together as one album; converts nothing");
+    loudness->add_flag("--json", loudnessOptions.json, "Print JSON for scripts");
+    loudness->add_flag("--sample-peak", loudnessOptions.samplePeak,
+                       "Report the largest sample instead of the true (inter-sample) peak");
+    loudness->add_flag("-r,--recursive", loudnessOptions.recursive,
+                       "Take the files of folders' sub-folders too");
+    loudness->add_option("FILE", loudnessOptions.files, "Files and folders to measure")->required();
+
     CLI::App* codecs = app.add_subcommand(
         "codecs", "List the FLAC, Opus and M4A settings, the RealMedia codecs and WMA profiles");
 
@@ -129,6 +147,9 @@ int runCli(int argc, char** argv) {
         }
         if (dump->parsed()) {
             return varnel::cli::runThemeDump(themeOptions);
+        }
+        if (loudness->parsed()) {
+            return varnel::cli::runLoudness(common, loudnessOptions);
         }
         if (codecs->parsed()) {
             return varnel::cli::runCodecs(common);

@@ -13,6 +13,7 @@
 #include "joblist/JobTexts.h"
 #include "media/IAudioFile2.h"
 #include "media/IAudioTransform2.h"
+#include "media/LoudnessMeter.h"
 #include "media/video/IVideoEdit.h"
 #include "tags/other/OtherFormatTags.h"
 
@@ -225,6 +226,7 @@ std::optional<ConversionError> BatchConverter::convertRow(int i) {
 void BatchConverter::takeLaneRow(LaneRow lane) {
     outputFormat_ = lane.format;
     fades_ = lane.fades;
+    loudnessTags_ = lane.loudnessTags;
     outputFolder_ = lane.outputFolder;
     reservedOutput_ = lane.outputFile;
     claims_ = lane.claims;
@@ -542,6 +544,12 @@ void BatchConverter::ConvertAudioFile(const std::string& source, int row) {
     outputFile_ = ChooseOutputFile(row, extension);
     writer.SetInputFormat(reader.SampleRate(), reader.Channels());
     writer.SetInputBits(reader.BitsPerSample());
+    // The samples the writer encodes, after the fades, are measured as it
+    // goes: the tags describe the output as it is, in its own channels.
+    const bool tags =
+        loudnessTags_ ? *loudnessTags_ : services_.loudnessTags && services_.loudnessTags();
+    const bool measured = tags && (extension == ".mp3" || extension == ".ogg");
+    writer.SetLoudnessMeasure(measured ? std::optional(media::PeakKind::True) : std::nullopt);
     writer.Create(outputFile_, 0);
     writer.SetInputFormat(reader.SampleRate(), reader.Channels());
     const std::int64_t blockSize =
@@ -549,6 +557,12 @@ void BatchConverter::ConvertAudioFile(const std::string& source, int row) {
     PumpBlocks(blockSize, [&writer](SampleBlock& block) { writer.Write(block); });
     reader.Close();
     std::unique_ptr<AtomicFile> output = writer.CloseUnpublished();
+    rowUserTexts_.clear();
+    if (measured) {
+        if (const std::optional<media::Loudness> loudness = writer.OutputLoudness()) {
+            rowUserTexts_ = media::replayGainTrackTags(*loudness);
+        }
+    }
     progress(0);
     // The row reads "Finish" only once its output is there under its name.
     publish(std::move(output), row, extension);
@@ -570,7 +584,11 @@ void BatchConverter::publish(std::unique_ptr<AtomicFile> output, int row,
     }
     // Tags go into a second unpublished file: the final name is never opened
     // for writing, so a link put there cannot lead the writing elsewhere.
-    if (std::unique_ptr<AtomicFile> tagged = CopyTagsToOutput(*output, outputFile_, rowInfo(row))) {
+    AudioFileinfo info = rowInfo(row);
+    info.UserTexts = std::move(rowUserTexts_);
+    rowUserTexts_.clear();
+    if (std::unique_ptr<AtomicFile> tagged =
+            CopyTagsToOutput(*output, outputFile_, std::move(info))) {
         output = std::move(tagged);
     }
     if (beforePublish_) {

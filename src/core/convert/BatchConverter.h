@@ -47,6 +47,8 @@ struct BatchServices {
     std::function<void(int format)> applyEncoderSettings;
     // The stored RealMedia codec position, counted from 0.
     std::function<int()> rmCodecPosition;
+    // The stored choice of ReplayGain track tags in MP3 and Ogg outputs.
+    std::function<bool()> loudnessTags;
     // Writes the untagged output read from sourceFd, with the row's tags, into
     // the empty targetFd, in the form that the extension of shownName calls
     // for (".mp3", ".ogg", ".wma", ".flac", ".opus", ".m4a"); for the last three
@@ -101,6 +103,7 @@ struct LaneRow {
     OutputNaming naming;
     std::string replaceTarget;  // the older output the row replaces
     FadeSettings fades;
+    std::optional<bool> loudnessTags;
     std::string outputFolder;
     std::string outputFile;              // reserved for this row by the coordinator
     std::filesystem::path renderFolder;  // the run's working folder
@@ -142,6 +145,9 @@ public:
     const OutputNaming& naming() const { return naming_; }
     const std::string& outputFolder() const { return outputFolder_; }
     FadeSettings& fades() { return fades_; }
+    // Whether outputs get ReplayGain track tags, measured while they are
+    // encoded; unset: the stored choice, read at each row.
+    void setLoudnessTags(std::optional<bool> tags) { loudnessTags_ = tags; }
 
     // Goes on after a failed row instead of ending the run there; the failed
     // rows are in failures() after the run. A run that ended at a failed row
@@ -270,6 +276,9 @@ private:
     std::function<int()> formatSource_;
     std::string outputFolder_;
     FadeSettings fades_;
+    std::optional<bool> loudnessTags_;
+    // What the row's output gets beside its row's tags (its measured loudness).
+    std::vector<std::pair<std::string, std::string>> rowUserTexts_;
     std::function<OutputNaming()> namingSource_;
     OutputNaming naming_;
     std::string replaceTarget_;  // the older output the current row replaces

@@ -20,6 +20,7 @@ BatchServices ConversionComponents::services(const SettingsStore& settings,
                 ApplyEncoderSettings(format, settings, lame, writer, commandLine);
             },
         .rmCodecPosition = [&settings] { return settings.readInRange(keys::kRmCodec); },
+        .loudnessTags = [&settings] { return settings.read(keys::kLoudnessTags); },
         .copyTags = &writeOutputTags,
         .pump = nullptr,
         .showProgress = nullptr,

@@ -199,6 +199,7 @@ MoreTags moreTagsOf(const AudioFileinfo& info, std::optional<TagPicture> picture
     more.Composer = info.Composer;
     more.Picture = std::move(picture);
     more.Several = info.Several;
+    more.UserTexts = info.UserTexts;
     return more;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnel {
@@ -44,6 +45,9 @@ struct AudioFileinfo {
     // Fields the source holds more than once, by Vorbis comment name; each
     // text above holds them joined with "; ".
     std::map<std::string, std::vector<std::string>> Several{};
+    // Texts a conversion adds to its output by their Vorbis comment name
+    // (the ReplayGain values it measured): a TXXX frame in ID3v2.
+    std::vector<std::pair<std::string, std::string>> UserTexts{};
 
     bool operator==(const AudioFileinfo&) const = default;
 };

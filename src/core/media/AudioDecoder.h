@@ -16,6 +16,9 @@ public:
     // The width of the source's integer samples, 8 to 32; 0 when it has none
     // (a lossy or a float source).
     virtual int bitsPerSample() const { return 0; }
+    // Where each channel plays, as FFmpeg's channel mask (AV_CH_* bits, the
+    // channels in the order of their bits); 0 when the source does not say.
+    virtual std::uint64_t channelMask() const { return 0; }
     // Exact number of frames that read() delivers from the start; may scan the file.
     virtual std::int64_t length() = 0;
     virtual std::int64_t durationMs() = 0;

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/AtomicFile.h"
 #include "base/SampleBlock.h"
+#include "media/LoudnessMeter.h"
 
 namespace varnel {
 
@@ -65,6 +67,14 @@ public:
     // The width of the open source's integer samples; 0 when it has none.
     virtual int BitsPerSample() = 0;
     virtual void Active(bool active) = 0;
+
+    // A writer measures the loudness of what it encodes into the outputs it
+    // creates from now on, after any change of rate or channels, so that the
+    // values are the output's own; nullopt stops measuring.
+    virtual void SetLoudnessMeasure(std::optional<media::PeakKind> peak) {}
+    // The loudness of the output created last, up to what it holds now;
+    // nullopt when it was not measured.
+    virtual std::optional<media::Loudness> OutputLoudness() { return std::nullopt; }
 };
 
 }  // namespace varnel

@@ -65,10 +65,14 @@ void TAudioFile2::Create(const std::string& fileName, int /*flags*/) {
     // An output still open is unfinished and never gets a name.
     Close();
     const fs::path target = fileName;
+    meter_.reset();
     output_ = std::make_unique<AtomicFile>(target, AtomicFile::Mode::CreateNew);
     try {
         encoder_ = media::makeAudioEncoder(format_, inputRate_, inputChannels_, output_->tempPath(),
                                            target, inputBits_);
+        if (measure_) {
+            meter_.emplace(target, encoder_->channels(), encoder_->sampleRate(), *measure_);
+        }
     } catch (...) {
         discardOutput();
         throw;
@@ -85,9 +89,20 @@ void TAudioFile2::feed(const float* samples, std::int64_t frames) {
 
 void TAudioFile2::encode(const std::vector<float>& converted) {
     if (!converted.empty()) {
-        encoder_->write(converted.data(),
-                        static_cast<std::int64_t>(converted.size()) / encoder_->channels());
+        const std::int64_t frames =
+            static_cast<std::int64_t>(converted.size()) / encoder_->channels();
+        if (meter_) {
+            meter_->add(converted.data(), frames);
+        }
+        encoder_->write(converted.data(), frames);
     }
+}
+
+std::optional<media::Loudness> TAudioFile2::OutputLoudness() {
+    if (!meter_) {
+        return std::nullopt;
+    }
+    return meter_->result();
 }
 
 void TAudioFile2::Write(SampleBlock& data) {

@@ -49,6 +49,8 @@ public:
     int SampleRate() override;
     int BitsPerSample() override;
     void Active(bool active) override;
+    void SetLoudnessMeasure(std::optional<media::PeakKind> peak) override { measure_ = peak; }
+    std::optional<media::Loudness> OutputLoudness() override;
 
 private:
     media::AudioDecoder& source();
@@ -69,6 +71,8 @@ private:
     std::unique_ptr<AtomicFile> output_;
     std::unique_ptr<media::AudioEncoder> encoder_;
     std::unique_ptr<media::FormatConverter> converter_;
+    std::optional<media::PeakKind> measure_;
+    std::optional<media::LoudnessMeter> meter_;  // of the output created last
 };
 
 }  // namespace varnel

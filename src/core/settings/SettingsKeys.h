@@ -147,6 +147,9 @@ inline constexpr BoolKey kWindowMaximized{"Window", "Maximized", false};
 std::string defaultNamePattern();
 inline constexpr StringKey kNamePattern{"Main", "NamePattern", &defaultNamePattern};
 inline constexpr IntegerKey kExisting{"Main", "Existing", 0, 0, 2};
+// ReplayGain track tags (gain to -18 LUFS and peak), measured on the samples
+// a conversion encodes, in MP3 and Ogg Vorbis outputs.
+inline constexpr BoolKey kLoudnessTags{"Loudness", "Tags", false};
 // Add Folder takes the files of sub-folders too.
 inline constexpr BoolKey kAddSubFolders{"Main", "SubFolders", false};
 

@@ -56,6 +56,9 @@ struct MoreTags {
     // Fields that hold several values, by their Vorbis comment name (upper
     // case): written one comment a value where the format allows.
     SeveralValues Several{};
+    // Texts by their Vorbis comment name that have no field of their own
+    // (ReplayGain values): a TXXX frame in ID3v2, a comment in Ogg.
+    std::vector<std::pair<std::string, std::string>> UserTexts{};
 
     bool operator==(const MoreTags&) const = default;
 };

@@ -53,6 +53,22 @@ int FfmpegDecoder::bitsPerSample() const {
     }
 }
 
+std::uint64_t FfmpegDecoder::channelMask() const {
+    const AVChannelLayout& layout = decoder_->ch_layout;
+    if (layout.order == AV_CHANNEL_ORDER_NATIVE) {
+        return layout.u.mask;
+    }
+    if (layout.order != AV_CHANNEL_ORDER_UNSPEC) {
+        return 0;
+    }
+    // Channels the file does not place play as FFmpeg's usual layout for their count.
+    AVChannelLayout usual{};
+    av_channel_layout_default(&usual, layout.nb_channels);
+    const std::uint64_t mask = usual.order == AV_CHANNEL_ORDER_NATIVE ? usual.u.mask : 0;
+    av_channel_layout_uninit(&usual);
+    return mask;
+}
+
 void FfmpegDecoder::openDecoder() {
     decoder_.reset(avcodec_alloc_context3(input_.codec));
     if (!decoder_) {

@@ -27,6 +27,7 @@ public:
     int sampleRate() const override { return sampleRate_; }
     int channels() const override { return channels_; }
     int bitsPerSample() const override;
+    std::uint64_t channelMask() const override;
     std::int64_t length() override;
     std::int64_t durationMs() override;
     std::int64_t read(float* interleaved, std::int64_t maxFrames) override;

@@ -26,10 +26,10 @@ struct EncodedText {
     std::string bytes;
 };
 
-// ISO-8859-1 when every character has a code there, else UTF-16 with a byte
-// order mark; cut on a character boundary.
-EncodedText encodeText(std::string_view utf8) {
-    if (text::fitsLatin1(utf8)) {
+// ISO-8859-1 when every character has a code there (and UTF-16 is not asked
+// for), else UTF-16 with a byte order mark; cut on a character boundary.
+EncodedText encodeText(std::string_view utf8, bool utf16 = false) {
+    if (!utf16 && text::fitsLatin1(utf8)) {
         std::string latin1 = text::utf8ToLatin1(utf8);
         latin1.resize(std::min(latin1.size(), kMaxTextBytes));
         return {kLatin1, latin1};
@@ -90,6 +90,18 @@ std::string pictureFrameData(const TagPicture& picture) {
     return data + picture.bytes;
 }
 
+// A TXXX frame: one encoding for the description and the value, each cut
+// as a text frame's text is; the description ends with its terminator.
+std::string userTextFrameData(std::string_view description, std::string_view value) {
+    const bool utf16 = !text::fitsLatin1(description) || !text::fitsLatin1(value);
+    const EncodedText name = encodeText(description, utf16);
+    const EncodedText content = encodeText(value, utf16);
+    std::string data(1, static_cast<char>(name.encoding));
+    data += name.bytes;
+    data.append(name.encoding == kUtf16 ? 2 : 1, '\0');
+    return data + content.bytes;
+}
+
 std::string numberAndTotal(const std::string& number, const std::string& total) {
     return total.empty() ? number : number + "/" + total;
 }
@@ -121,6 +133,9 @@ std::string renderId3Tag(const ID3StructV2& tag, bool omitEmpty) {
         if (!more[i].empty()) {
             appendFrame(frames, kMoreId3FrameIds[i], frameData(kMoreId3FrameIds[i], more[i]));
         }
+    }
+    for (const auto& [description, value] : tag.More.UserTexts) {
+        appendFrame(frames, "TXXX", userTextFrameData(description, value));
     }
     if (tag.More.Picture) {
         appendFrame(frames, "APIC", pictureFrameData(*tag.More.Picture));

@@ -250,6 +250,9 @@ void writeOggTag(TagSource& file, TagSink& out, const OGGTag& tag) {
             addComments(block, name, value, severalFor(tag.More.Several, std::string(name), value));
         }
     }
+    for (const auto& [name, value] : tag.More.UserTexts) {
+        addComment(block, name, value);
+    }
     if (tag.More.Picture) {
         addComment(block, kOggPictureName, base64Encode(renderFlacPicture(*tag.More.Picture)));
     }

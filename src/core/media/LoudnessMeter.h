@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace varnel::media {
+
+// Which peak a measurement reports: the true (inter-sample) peak found by
+// oversampling, or the largest sample, which is cheaper.
+enum class PeakKind { True, Sample };
+
+struct Loudness {
+    // Integrated loudness in LUFS; nullopt when the audio is too quiet or too
+    // short to have one (silence, under 400 ms).
+    std::optional<double> integrated;
+    double peak = 0.0;   // linear, 1.0 is full scale; the largest of all channels
+    double range = 0.0;  // loudness range in LU; 0 when it cannot be measured
+};
+
+// Measures the loudness of one stream of interleaved float samples as EBU R128
+// defines it (ITU-R BS.1770 weighting and gating).
+class LoudnessMeter {
+public:
+    // `source` names what is measured in error messages. channelMask places
+    // the channels (see AudioDecoder::channelMask): LFE does not count, back
+    // and side channels count 1.41 times. Without one, up to six channels are
+    // taken in the 5.1 order and the rest do not count.
+    LoudnessMeter(const std::filesystem::path& source, int channels, int sampleRate, PeakKind peak,
+                  std::uint64_t channelMask = 0);
+    ~LoudnessMeter();
+    LoudnessMeter(LoudnessMeter&&) noexcept;
+    LoudnessMeter& operator=(LoudnessMeter&&) noexcept;
+
+    void add(const float* interleaved, std::int64_t frames);
+    Loudness result() const;
+
+    // The values of several streams measured as one (an album): the gating
+    // applies across all of them, so it is not the mean of their values.
+    static Loudness together(const std::vector<const LoudnessMeter*>& meters);
+
+private:
+    struct State;
+    std::filesystem::path source_;
+    std::unique_ptr<State> state_;
+    int channels_ = 0;
+    PeakKind peakKind_ = PeakKind::True;
+};
+
+// Decodes a whole file with the conversion's decoders and measures it.
+// `progress`, when set, is told the share done (0 to 1) now and then.
+LoudnessMeter measureFile(const std::filesystem::path& file, PeakKind peak,
+                          const std::function<void(double)>& progress = {});
+
+// ReplayGain 2.0 reference level, and the EBU R128 level Opus gains refer to.
+inline constexpr double kReplayGainReferenceLufs = -18.0;
+inline constexpr double kR128ReferenceLufs = -23.0;
+
+// The gain that brings a loudness to a reference, in dB.
+double gainToReference(double integratedLufs, double referenceLufs);
+// "-7.02 dB": a REPLAYGAIN_*_GAIN value.
+std::string replayGainText(double gainDb);
+// "0.988123": a REPLAYGAIN_*_PEAK value.
+std::string replayPeakText(double linearPeak);
+// An R128_*_GAIN value: the gain to -23 LUFS in Q7.8 (1/256 dB steps), clamped
+// to the signed 16-bit range the format has.
+int r128GainQ78(double integratedLufs);
+// The ReplayGain 2.0 track tags of a measurement, by their Vorbis comment
+// names: REPLAYGAIN_TRACK_GAIN and REPLAYGAIN_TRACK_PEAK; none for audio
+// without a loudness (silence), which no player should raise.
+std::vector<std::pair<std::string, std::string>> replayGainTrackTags(const Loudness& values);
+// A linear peak in dB of full scale (dBTP for a true peak); -inf for silence.
+double peakDb(double linearPeak);
+
+}  // namespace varnel::media
