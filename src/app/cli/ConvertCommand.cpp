@@ -115,7 +115,9 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
     converter.setFormatSource([format] { return format; });
     if (options.replayGain) {
         const bool tags = *options.replayGain == "track";
-        converter.setLoudnessTags(tags);
+        LoudnessChoice loudness = readLoudnessChoice(session->settings());
+        loudness.tags = tags ? GainTags::Track : GainTags::Off;
+        converter.setLoudness(loudness);
         if (tags && format != kFormatMp3 && format != kFormatOgg) {
             std::cerr << "varnel-cli: warning: ReplayGain tags are written into MP3 and Ogg "
                          "outputs only; the "

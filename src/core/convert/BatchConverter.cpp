@@ -226,7 +226,7 @@ std::optional<ConversionError> BatchConverter::convertRow(int i) {
 void BatchConverter::takeLaneRow(LaneRow lane) {
     outputFormat_ = lane.format;
     fades_ = lane.fades;
-    loudnessTags_ = lane.loudnessTags;
+    loudness_ = lane.loudness;
     outputFolder_ = lane.outputFolder;
     reservedOutput_ = lane.outputFile;
     claims_ = lane.claims;
@@ -546,10 +546,12 @@ void BatchConverter::ConvertAudioFile(const std::string& source, int row) {
     writer.SetInputBits(reader.BitsPerSample());
     // The samples the writer encodes, after the fades, are measured as it
     // goes: the tags describe the output as it is, in its own channels.
-    const bool tags =
-        loudnessTags_ ? *loudnessTags_ : services_.loudnessTags && services_.loudnessTags();
-    const bool measured = tags && (extension == ".mp3" || extension == ".ogg");
-    writer.SetLoudnessMeasure(measured ? std::optional(media::PeakKind::True) : std::nullopt);
+    const LoudnessChoice loudness = loudness_            ? *loudness_
+                                    : services_.loudness ? services_.loudness()
+                                                         : LoudnessChoice{};
+    const bool measured =
+        loudness.tags != GainTags::Off && (extension == ".mp3" || extension == ".ogg");
+    writer.SetLoudnessMeasure(measured ? std::optional(loudness.peak) : std::nullopt);
     writer.Create(outputFile_, 0);
     writer.SetInputFormat(reader.SampleRate(), reader.Channels());
     const std::int64_t blockSize =

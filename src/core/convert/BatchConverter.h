@@ -17,6 +17,7 @@
 #include "base/Pump.h"
 #include "base/SampleBlock.h"
 #include "convert/FadeSettings.h"
+#include "convert/LoudnessChoice.h"
 #include "convert/NamePattern.h"
 #include "convert/OutputFormats.h"
 #include "convert/RunSummary.h"
@@ -47,8 +48,8 @@ struct BatchServices {
     std::function<void(int format)> applyEncoderSettings;
     // The stored RealMedia codec position, counted from 0.
     std::function<int()> rmCodecPosition;
-    // The stored choice of ReplayGain track tags in MP3 and Ogg outputs.
-    std::function<bool()> loudnessTags;
+    // The stored choice of loudness tags and normalisation.
+    std::function<LoudnessChoice()> loudness;
     // Writes the untagged output read from sourceFd, with the row's tags, into
     // the empty targetFd, in the form that the extension of shownName calls
     // for (".mp3", ".ogg", ".wma", ".flac", ".opus", ".m4a"); for the last three
@@ -103,7 +104,7 @@ struct LaneRow {
     OutputNaming naming;
     std::string replaceTarget;  // the older output the row replaces
     FadeSettings fades;
-    std::optional<bool> loudnessTags;
+    std::optional<LoudnessChoice> loudness;
     std::string outputFolder;
     std::string outputFile;              // reserved for this row by the coordinator
     std::filesystem::path renderFolder;  // the run's working folder
@@ -145,9 +146,9 @@ public:
     const OutputNaming& naming() const { return naming_; }
     const std::string& outputFolder() const { return outputFolder_; }
     FadeSettings& fades() { return fades_; }
-    // Whether outputs get ReplayGain track tags, measured while they are
-    // encoded; unset: the stored choice, read at each row.
-    void setLoudnessTags(std::optional<bool> tags) { loudnessTags_ = tags; }
+    // What the run does about loudness (tags measured while outputs are
+    // encoded, normalisation); unset: the stored choice, read at each row.
+    void setLoudness(std::optional<LoudnessChoice> choice) { loudness_ = choice; }
 
     // Goes on after a failed row instead of ending the run there; the failed
     // rows are in failures() after the run. A run that ended at a failed row
@@ -276,7 +277,7 @@ private:
     std::function<int()> formatSource_;
     std::string outputFolder_;
     FadeSettings fades_;
-    std::optional<bool> loudnessTags_;
+    std::optional<LoudnessChoice> loudness_;
     // What the row's output gets beside its row's tags (its measured loudness).
     std::vector<std::pair<std::string, std::string>> rowUserTexts_;
     std::function<OutputNaming()> namingSource_;

@@ -1,5 +1,6 @@
 #include "convert/ConversionComponents.h"
 
+#include "convert/LoudnessChoice.h"
 #include "convert/TagBridge.h"
 #include "settings/EncoderSettings.h"
 #include "settings/SettingsKeys.h"
@@ -20,7 +21,7 @@ BatchServices ConversionComponents::services(const SettingsStore& settings,
                 ApplyEncoderSettings(format, settings, lame, writer, commandLine);
             },
         .rmCodecPosition = [&settings] { return settings.readInRange(keys::kRmCodec); },
-        .loudnessTags = [&settings] { return settings.read(keys::kLoudnessTags); },
+        .loudness = [&settings] { return readLoudnessChoice(settings); },
         .copyTags = &writeOutputTags,
         .pump = nullptr,
         .showProgress = nullptr,

@@ -170,7 +170,7 @@ ParallelRun::Start ParallelRun::startRow(int row) {
     // Taken now: a Convert during the run changes the format of the rows that start after it.
     data.format = owner_.outputFormat_;
     data.fades = owner_.fades_;
-    data.loudnessTags = owner_.loudnessTags_;
+    data.loudness = owner_.loudness_;
     data.outputFolder = owner_.outputFolder_;
     data.claims = &claims_;
     data.beforePublish = owner_.beforePublish_;

@@ -147,9 +147,19 @@ inline constexpr BoolKey kWindowMaximized{"Window", "Maximized", false};
 std::string defaultNamePattern();
 inline constexpr StringKey kNamePattern{"Main", "NamePattern", &defaultNamePattern};
 inline constexpr IntegerKey kExisting{"Main", "Existing", 0, 0, 2};
-// ReplayGain track tags (gain to -18 LUFS and peak), measured on the samples
-// a conversion encodes, in MP3 and Ogg Vorbis outputs.
-inline constexpr BoolKey kLoudnessTags{"Loudness", "Tags", false};
+// Loudness. Tags: ReplayGain tags measured on the samples a conversion
+// encodes (0 none, 1 the track's, 2 the track's and the album's; a file of an
+// older version holds 0 or 1). Peak: 0 the true peak, 1 the sample peak.
+// Normalise brings outputs to Target LUFS, each track or each album as one,
+// with peaks held under Ceiling (tenths of a dB).
+inline constexpr IntegerKey kLoudnessTags{"Loudness", "Tags", 0, 0, 2};
+inline constexpr IntegerKey kLoudnessPeak{"Loudness", "Peak", 0, 0, 1};
+inline constexpr BoolKey kNormalise{"Loudness", "Normalise", false};
+inline constexpr IntegerKey kNormaliseTarget{"Loudness", "Target", -18, -40, -5};
+inline constexpr BoolKey kNormaliseAlbum{"Loudness", "Album", false};
+inline constexpr IntegerKey kLoudnessCeiling{"Loudness", "Ceiling", -10, -90, 0};
+// The job list is kept across restarts.
+inline constexpr BoolKey kRememberList{"Main", "RememberList", true};
 // Add Folder takes the files of sub-folders too.
 inline constexpr BoolKey kAddSubFolders{"Main", "SubFolders", false};
 
