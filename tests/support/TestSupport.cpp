@@ -225,6 +225,38 @@ void ffmpegTone(const fs::path& file, double seconds, const std::vector<std::str
                    args);
 }
 
+std::string gainTagsWithMutagen(const fs::path& file) {
+    const CommandResult r =
+        run({"/usr/bin/python3", "-c",
+             "import sys, mutagen\n"
+             "f = mutagen.File(sys.argv[1])\n"
+             "lines = []\n"
+             "for key, value in (f.tags.items() if f.tags else []):\n"
+             "    values = value.text if hasattr(value, 'text') else value\n"
+             "    name = key.split(':')[-1].upper()\n"
+             "    if 'REPLAYGAIN' in name or 'R128' in name:\n"
+             "        lines += [name + '=' + (bytes(v).decode() if isinstance(v, "
+             "bytes) else str(v)) for v in values]\n"
+             "print('\\n'.join(sorted(lines)))\n",
+             file.string()});
+    if (r.exitCode != 0) {
+        throw std::runtime_error("mutagen could not read " + file.string() + ": " + r.err);
+    }
+    return r.out;
+}
+
+std::string gainTag(const std::string& lines, const std::string& name) {
+    const std::string label = name + "=";
+    for (std::size_t at = 0; at < lines.size();) {
+        const std::size_t end = std::min(lines.find('\n', at), lines.size());
+        if (lines.compare(at, label.size(), label) == 0) {
+            return lines.substr(at + label.size(), end - at - label.size());
+        }
+        at = end + 1;
+    }
+    return {};
+}
+
 FfmpegLoudness loudnessWithFfmpeg(const fs::path& file, const std::string& before) {
     const CommandResult r =
         run({"ffmpeg", "-nostdin", "-nostats", "-hide_banner", "-i", file.string(), "-af",

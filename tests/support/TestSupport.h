@@ -88,6 +88,15 @@ struct FfmpegLoudness {
 FfmpegLoudness loudnessWithFfmpeg(const std::filesystem::path& file,
                                   const std::string& before = "");
 
+// The loudness tags mutagen finds in a file (ReplayGain and R128 gains, under
+// whatever their format calls them: ID3v2 TXXX frames, Vorbis comments, ASF
+// attributes, MP4 freeform atoms), one "NAME=value" line each, the names in
+// upper case, sorted.
+std::string gainTagsWithMutagen(const std::filesystem::path& file);
+
+// The value of NAME in gainTagsWithMutagen's lines; empty when it has none.
+std::string gainTag(const std::string& lines, const std::string& name);
+
 // Decodes a file with ffmpeg to interleaved signed 16-bit samples.
 std::vector<std::int16_t> decodeWithFfmpeg(const std::filesystem::path& file);
 

@@ -24,7 +24,7 @@ struct ConvertOptions {
     std::optional<std::string> existing;     // new, skip, replace-older; unset: stored
     bool recursive = false;                  // folders with their sub-folders
     bool dryRun = false;                     // show the outputs, convert nothing
-    std::optional<std::string> replayGain;   // track, off; unset: the stored choice
+    std::optional<std::string> replayGain;   // track, album, off; unset: the stored choice
 };
 
 struct SyncOptions {

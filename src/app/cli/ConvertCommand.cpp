@@ -72,6 +72,7 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
     std::map<int, std::string> outputs;
     ConversionSession* current = nullptr;
     std::function<void(int)> showProgress;
+    std::string step;  // what the run does after its rows
 
     auto session = openSession(
         common, ConversionSession::Callbacks{
@@ -96,6 +97,12 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
                         progress.clear();
                         std::cerr << "varnel-cli: warning: " << lineSafe(text) << '\n';
                     },
+                    [&step, &progress](const std::string& text) {
+                        step = lineSafe(text);
+                        if (step.empty()) {
+                            progress.clear();
+                        }
+                    },
                 });
     current = session.get();
     JobList& jobs = session->jobs();
@@ -114,13 +121,16 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
     }
     converter.setFormatSource([format] { return format; });
     if (options.replayGain) {
-        const bool tags = *options.replayGain == "track";
         LoudnessChoice loudness = readLoudnessChoice(session->settings());
-        loudness.tags = tags ? GainTags::Track : GainTags::Off;
+        loudness.tags = *options.replayGain == "album"   ? GainTags::Album
+                        : *options.replayGain == "track" ? GainTags::Track
+                                                         : GainTags::Off;
         converter.setLoudness(loudness);
-        if (tags && format != kFormatMp3 && format != kFormatOgg) {
-            std::cerr << "varnel-cli: warning: ReplayGain tags are written into MP3 and Ogg "
-                         "outputs only; the "
+        const std::string_view extension =
+            kOutputFormats[static_cast<std::size_t>(format)].extension;
+        if (loudness.tags != GainTags::Off && !isTaggedExtension(extension)) {
+            std::cerr << "varnel-cli: warning: ReplayGain tags are written into outputs that "
+                         "have tags only; the "
                       << kOutputFormats[static_cast<std::size_t>(format)].name
                       << " outputs get none\n";
         }
@@ -153,7 +163,9 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
     timing.start(jobs, BatchProgress::Clock::now());
     timing.setWholeBatch(jobCount > 1);
     showProgress = [&](int value) {
-        if (jobCount > 1) {
+        if (!step.empty()) {
+            progress.show(step, value);
+        } else if (jobCount > 1) {
             // The whole batch's progress: several rows run at once.
             timing.update(std::max(watcher.current, 0), value, BatchProgress::Clock::now());
             progress.showBatch(value, watcher.runningText(), timing.timingText());

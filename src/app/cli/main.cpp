@@ -64,9 +64,11 @@ int runCli(int argc, char** argv) {
     convert
         ->add_option("--replaygain", convertOptions.replayGain,
                      "Measure each output's loudness while converting and write ReplayGain "
-                     "track tags into MP3 and Ogg outputs, or not (default: the stored choice)")
-        ->check(CLI::IsMember({"track", "off"}))
-        ->option_text("track|off");
+                     "tags: the track's, or also its album's (rows of one album artist, else "
+                     "artist, and album; added at the end of the run), or none (default: the "
+                     "stored choice)")
+        ->check(CLI::IsMember({"track", "album", "off"}))
+        ->option_text("track|album|off");
     convert->add_flag("-r,--recursive", convertOptions.recursive,
                       "Take the files of folders' sub-folders too ({folder} names them)");
     convert->add_flag("-n,--dry-run", convertOptions.dryRun,

@@ -86,12 +86,14 @@ void BatchConverter::ConvertAll() {
     // named temporary outputs of file systems without unnamed files.
     removeAbandonedRunFolders(services_.tempFolder);
     removeAbandonedTemporaries(outputFolder_);
+    albums_.clear();
     try {
         if (jobs_ > 1 && services_.makeLane) {
             ParallelRun(*this).run();
         } else {
             runRows();
         }
+        writeAlbumGains();
     } catch (const ConversionError& e) {
         endRun(started, &e);
         throw;
@@ -549,9 +551,12 @@ void BatchConverter::ConvertAudioFile(const std::string& source, int row) {
     const LoudnessChoice loudness = loudness_            ? *loudness_
                                     : services_.loudness ? services_.loudness()
                                                          : LoudnessChoice{};
-    const bool measured =
-        loudness.tags != GainTags::Off && (extension == ".mp3" || extension == ".ogg");
-    writer.SetLoudnessMeasure(measured ? std::optional(loudness.peak) : std::nullopt);
+    const bool measured = loudness.tags != GainTags::Off && isTaggedExtension(extension);
+    // A row of an album keeps its meter to the run's end: one of fixed size.
+    const bool album =
+        measured && loudness.tags == GainTags::Album && !albumKey(rowInfo(row)).empty();
+    writer.SetLoudnessMeasure(measured ? std::optional(loudness.peak) : std::nullopt,
+                              album ? media::BlockHistory::Fixed : media::BlockHistory::Exact);
     writer.Create(outputFile_, 0);
     writer.SetInputFormat(reader.SampleRate(), reader.Channels());
     const std::int64_t blockSize =
@@ -560,14 +565,21 @@ void BatchConverter::ConvertAudioFile(const std::string& source, int row) {
     reader.Close();
     std::unique_ptr<AtomicFile> output = writer.CloseUnpublished();
     rowUserTexts_.clear();
+    std::optional<media::LoudnessMeter> meter;
     if (measured) {
-        if (const std::optional<media::Loudness> loudness = writer.OutputLoudness()) {
-            rowUserTexts_ = media::replayGainTrackTags(*loudness);
+        meter = writer.TakeOutputMeter();
+        if (meter) {
+            rowUserTexts_ = gainTexts(extension, meter->result(), false);
         }
     }
+    AudioFileinfo published = rowInfo(row);
+    published.UserTexts = rowUserTexts_;
     progress(0);
     // The row reads "Finish" only once its output is there under its name.
     publish(std::move(output), row, extension);
+    if (album && meter && !cutShort_ && !outputFile_.empty()) {
+        keepForAlbum(row, std::move(*meter), std::move(published));
+    }
     rowDone(row);
 }
 

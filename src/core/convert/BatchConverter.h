@@ -16,6 +16,7 @@
 #include "base/Error.h"
 #include "base/Pump.h"
 #include "base/SampleBlock.h"
+#include "convert/AlbumGain.h"
 #include "convert/FadeSettings.h"
 #include "convert/LoudnessChoice.h"
 #include "convert/NamePattern.h"
@@ -60,6 +61,9 @@ struct BatchServices {
 
     Pump pump;                                    // pending user-interface work
     std::function<void(int value)> showProgress;  // 0..10000
+    // What the run does after its rows, shown beside the progress ("Writing
+    // album gain 3 of 12"); empty when that step is over.
+    std::function<void(const std::string& text)> showStep;
     // A row's output is complete (also after a Stop); for reports.
     std::function<void(int row, const std::string& outputFile)> rowFinished;
     std::filesystem::path tempFolder;  // each run renders sound tracks in a folder of its own here
@@ -109,6 +113,7 @@ struct LaneRow {
     std::string outputFile;              // reserved for this row by the coordinator
     std::filesystem::path renderFolder;  // the run's working folder
     NameClaims* claims = nullptr;
+    AlbumGains* albums = nullptr;  // the run's, where the row's album values go
     std::function<void(const std::string& outputFile)> beforePublish;
     long nameLimit = 0;
 };
@@ -171,6 +176,11 @@ public:
     // with rows at once, on the row's own thread.
     void setBeforePublish(std::function<void(const std::string& outputFile)> hook) {
         beforePublish_ = std::move(hook);
+    }
+    // Tests: called with an output's name right before it is replaced by
+    // the copy that has its album's values.
+    void setBeforeAlbumRewrite(std::function<void(const std::string& outputFile)> hook) {
+        beforeAlbumRewrite_ = std::move(hook);
     }
     // Tests: the largest number the name chooser tries.
     void setNameLimit(long limit) { nameLimit_ = limit; }
@@ -255,6 +265,12 @@ private:
     // free one if another program took that name meanwhile.
     void publish(std::unique_ptr<AtomicFile> output, int row, const std::string& extension);
     void rowDone(int row);
+    // A finished row of an album keeps its meter for the album's values.
+    void keepForAlbum(int row, media::LoudnessMeter meter, AudioFileinfo published);
+    // The run's end: the outputs of albums whose rows all finished get their
+    // album's values, one safe rewrite each.
+    void writeAlbumGains();
+    void addAlbumGain(const AlbumGains::Rewrite& rewrite);
     // The row's data: from the job list, or in a lane from the row it was handed.
     const std::string& rowCaption(int row) const;
     const std::string& rowPath(int row) const;
@@ -306,7 +322,9 @@ private:
     RunSummary summary_;
     std::unique_ptr<RunFolder> runFolder_;
     std::function<void(const std::string&)> beforePublish_;
+    std::function<void(const std::string&)> beforeAlbumRewrite_;
     long nameLimit_ = kMaxNameNumber;
+    AlbumGains albums_;
 
     // Lanes only: the row handed in, the name reserved for it and the run's shared state.
     std::optional<LaneRow> lane_;

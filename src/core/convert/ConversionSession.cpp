@@ -37,6 +37,7 @@ BatchServices ConversionSession::batchServices() {
     services.jobs = &jobs_;
     services.pump = [this] { pump(); };
     services.showProgress = callbacks_.showProgress;
+    services.showStep = callbacks_.showStep;
     services.rowFinished = callbacks_.rowFinished;
     services.tempFolder = tempFolder();
     services.warn = callbacks_.warn;

@@ -26,6 +26,8 @@ public:
         // A stored setting could not be used as it is; the run goes on with
         // the value the message names.
         std::function<void(const std::string&)> warn;
+        // What the run does after its rows (BatchServices::showStep).
+        std::function<void(const std::string&)> showStep = nullptr;
     };
 
     ConversionSession(std::unique_ptr<SettingsStore> settings, Callbacks callbacks);

@@ -173,6 +173,7 @@ ParallelRun::Start ParallelRun::startRow(int row) {
     data.loudness = owner_.loudness_;
     data.outputFolder = owner_.outputFolder_;
     data.claims = &claims_;
+    data.albums = &owner_.albums_;
     data.beforePublish = owner_.beforePublish_;
     data.nameLimit = owner_.nameLimit_;
     const std::string statusBefore = jobs.row(row).status;

@@ -42,6 +42,7 @@ void takeMore(TagFields& tags, MoreTags more) {
     tags.albumArtist = std::move(more.AlbumArtist);
     tags.composer = std::move(more.Composer);
     tags.picture = std::move(more.Picture);
+    tags.userTexts = std::move(more.UserTexts);
 }
 
 void splitTrack(TagFields& tags, const std::string& track) {

@@ -71,10 +71,15 @@ public:
     // A writer measures the loudness of what it encodes into the outputs it
     // creates from now on, after any change of rate or channels, so that the
     // values are the output's own; nullopt stops measuring.
-    virtual void SetLoudnessMeasure(std::optional<media::PeakKind> peak) {}
+    // A fixed history keeps the meter small for those taken and kept.
+    virtual void SetLoudnessMeasure(std::optional<media::PeakKind> peak,
+                                    media::BlockHistory history = media::BlockHistory::Exact) {}
     // The loudness of the output created last, up to what it holds now;
     // nullopt when it was not measured.
     virtual std::optional<media::Loudness> OutputLoudness() { return std::nullopt; }
+    // The meter of the output created last, taken out of the writer (which
+    // then has none); nullopt when it was not measured.
+    virtual std::optional<media::LoudnessMeter> TakeOutputMeter() { return std::nullopt; }
 };
 
 }  // namespace varnel

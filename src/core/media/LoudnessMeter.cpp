@@ -75,14 +75,15 @@ void placeChannels(ebur128_state* meter, int channels, std::uint64_t mask) {
 }  // namespace
 
 LoudnessMeter::LoudnessMeter(const std::filesystem::path& source, int channels, int sampleRate,
-                             PeakKind peak, std::uint64_t channelMask)
+                             PeakKind peak, std::uint64_t channelMask, BlockHistory history)
     : source_(source), state_(std::make_unique<State>()), channels_(channels), peakKind_(peak) {
     if (channels < 1 || channels > kMaxChannels || sampleRate < 16 || sampleRate > kMaxSampleRate) {
         throw MediaError(source, "cannot measure the loudness of " + std::to_string(channels) +
                                      " channels at " + std::to_string(sampleRate) + " Hz");
     }
     const int mode = EBUR128_MODE_I | EBUR128_MODE_LRA |
-                     (peak == PeakKind::True ? EBUR128_MODE_TRUE_PEAK : EBUR128_MODE_SAMPLE_PEAK);
+                     (peak == PeakKind::True ? EBUR128_MODE_TRUE_PEAK : EBUR128_MODE_SAMPLE_PEAK) |
+                     (history == BlockHistory::Fixed ? EBUR128_MODE_HISTOGRAM : 0);
     state_->meter =
         ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(sampleRate), mode);
     if (state_->meter == nullptr) {
@@ -99,6 +100,9 @@ void LoudnessMeter::add(const float* interleaved, std::int64_t frames) {
     if (frames <= 0) {
         return;
     }
+    if (finishedPeak_) {
+        throw MediaError(source_, "internal error: audio added to a finished loudness measurement");
+    }
     if (ebur128_add_frames_float(state_->meter, interleaved, static_cast<std::size_t>(frames)) !=
         EBUR128_SUCCESS) {
         throw MediaError(source_, "the loudness meter ran out of memory");
@@ -107,6 +111,23 @@ void LoudnessMeter::add(const float* interleaved, std::int64_t frames) {
 
 Loudness LoudnessMeter::result() const {
     return together({this});
+}
+
+void LoudnessMeter::finish() {
+    if (finishedPeak_) {
+        return;
+    }
+    finishedPeak_ = result().peak;
+    // The block history survives a change of format; the filter and peak
+    // buffers are made anew for one channel at the lowest rate, a few bytes.
+    const int rc = ebur128_change_parameters(state_->meter, 1, 16);
+    if (rc == EBUR128_ERROR_NOMEM) {
+        // The library leaves the state unusable.
+        ebur128_destroy(&state_->meter);
+        state_->meter = nullptr;
+        throw MediaError(source_, "the loudness meter ran out of memory");
+    }
+    channels_ = 1;
 }
 
 Loudness LoudnessMeter::together(const std::vector<const LoudnessMeter*>& meters) {
@@ -118,6 +139,10 @@ Loudness LoudnessMeter::together(const std::vector<const LoudnessMeter*>& meters
     states.reserve(meters.size());
     for (const LoudnessMeter* meter : meters) {
         states.push_back(meter->state_->meter);
+        if (meter->finishedPeak_) {
+            values.peak = std::max(values.peak, *meter->finishedPeak_);
+            continue;
+        }
         for (int channel = 0; channel < meter->channels_; ++channel) {
             double peak = 0.0;
             const unsigned ch = static_cast<unsigned>(channel);

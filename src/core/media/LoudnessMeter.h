@@ -23,6 +23,11 @@ struct Loudness {
     double range = 0.0;  // loudness range in LU; 0 when it cannot be measured
 };
 
+// How a meter keeps the loudness of the blocks it has seen: each block's
+// exactly (memory grows with the length), or counted in steps of 0.1 LU, so
+// that its size stays fixed (for meters kept until a run's end, for albums).
+enum class BlockHistory { Exact, Fixed };
+
 // Measures the loudness of one stream of interleaved float samples as EBU R128
 // defines it (ITU-R BS.1770 weighting and gating).
 class LoudnessMeter {
@@ -32,13 +37,17 @@ public:
     // and side channels count 1.41 times. Without one, up to six channels are
     // taken in the 5.1 order and the rest do not count.
     LoudnessMeter(const std::filesystem::path& source, int channels, int sampleRate, PeakKind peak,
-                  std::uint64_t channelMask = 0);
+                  std::uint64_t channelMask = 0, BlockHistory history = BlockHistory::Exact);
     ~LoudnessMeter();
     LoudnessMeter(LoudnessMeter&&) noexcept;
     LoudnessMeter& operator=(LoudnessMeter&&) noexcept;
 
     void add(const float* interleaved, std::int64_t frames);
     Loudness result() const;
+    // The stream has ended: the values stay, and the buffers sized for the
+    // stream's rate and channels go, so that a finished meter with a fixed
+    // history is small. Nothing can be added afterwards.
+    void finish();
 
     // The values of several streams measured as one (an album): the gating
     // applies across all of them, so it is not the mean of their values.
@@ -50,6 +59,7 @@ private:
     std::unique_ptr<State> state_;
     int channels_ = 0;
     PeakKind peakKind_ = PeakKind::True;
+    std::optional<double> finishedPeak_;  // set by finish()
 };
 
 // Decodes a whole file with the conversion's decoders and measures it.

@@ -1,6 +1,7 @@
 #include "media/TAudioFile2.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "base/AtomicFile.h"
 #include "base/Error.h"
@@ -71,7 +72,8 @@ void TAudioFile2::Create(const std::string& fileName, int /*flags*/) {
         encoder_ = media::makeAudioEncoder(format_, inputRate_, inputChannels_, output_->tempPath(),
                                            target, inputBits_);
         if (measure_) {
-            meter_.emplace(target, encoder_->channels(), encoder_->sampleRate(), *measure_);
+            meter_.emplace(target, encoder_->channels(), encoder_->sampleRate(), *measure_, 0,
+                           history_);
         }
     } catch (...) {
         discardOutput();
@@ -103,6 +105,10 @@ std::optional<media::Loudness> TAudioFile2::OutputLoudness() {
         return std::nullopt;
     }
     return meter_->result();
+}
+
+std::optional<media::LoudnessMeter> TAudioFile2::TakeOutputMeter() {
+    return std::exchange(meter_, std::nullopt);
 }
 
 void TAudioFile2::Write(SampleBlock& data) {

@@ -49,8 +49,13 @@ public:
     int SampleRate() override;
     int BitsPerSample() override;
     void Active(bool active) override;
-    void SetLoudnessMeasure(std::optional<media::PeakKind> peak) override { measure_ = peak; }
+    void SetLoudnessMeasure(std::optional<media::PeakKind> peak,
+                            media::BlockHistory history = media::BlockHistory::Exact) override {
+        measure_ = peak;
+        history_ = history;
+    }
     std::optional<media::Loudness> OutputLoudness() override;
+    std::optional<media::LoudnessMeter> TakeOutputMeter() override;
 
 private:
     media::AudioDecoder& source();
@@ -72,6 +77,7 @@ private:
     std::unique_ptr<media::AudioEncoder> encoder_;
     std::unique_ptr<media::FormatConverter> converter_;
     std::optional<media::PeakKind> measure_;
+    media::BlockHistory history_ = media::BlockHistory::Exact;
     std::optional<media::LoudnessMeter> meter_;  // of the output created last
 };
 

@@ -85,6 +85,8 @@ struct TagTexts {
 // Every field a source's tags give.
 struct TagFields : TagTexts {
     std::optional<TagPicture> picture{};
+    // Written only: texts without a field of their own (see MoreTags::UserTexts).
+    std::vector<std::pair<std::string, std::string>> userTexts{};
 };
 
 // The picture type of a front cover in ID3v2, FLAC and ASF pictures.

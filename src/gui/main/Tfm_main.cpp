@@ -64,6 +64,10 @@ Tfm_main::Tfm_main(std::unique_ptr<SettingsStore> settings, UserDialogs& dialogs
                                  [this](int value) { ShowProgress(value); },
                                  nullptr,
                                  [this](const std::string& text) { warn(text); },
+                                 [this](const std::string& text) {
+                                     stepText_ = QString::fromStdString(text);
+                                     updateProgressText();
+                                 },
                              });
 
     const std::filesystem::path data = dataFolder();
@@ -451,6 +455,12 @@ void Tfm_main::updateProgressText() {
     if (!converting()) {
         batchProgress_.stop();
         lb_progress->clear();
+        stepText_.clear();
+        return;
+    }
+    // After its rows a run tells what it still does ("Writing album gain 3 of 12").
+    if (!stepText_.isEmpty()) {
+        lb_progress->setText(stepText_);
         return;
     }
     batchProgress_.update(batchProgress_.row(), lastProgress_, BatchProgress::Clock::now());

@@ -215,6 +215,7 @@ private:
     QStringList pendingWarnings_;
     BatchProgress batchProgress_;
     int lastProgress_ = 0;
+    QString stepText_;  // what the run does after its rows
     QString lastAddFolder_;
     QStringList handedOver_;
     // Looks again whether the handed-over files can be added.

@@ -197,38 +197,6 @@ TEST(CliLoudness, SilenceAndBrokenFiles) {
     EXPECT_NE(plain.out.find("no loudness"), std::string::npos) << plain.out;
 }
 
-namespace {
-
-// The ReplayGain values mutagen finds in a file: TXXX frames of ID3v2, comments
-// of Ogg; "NAME=value" lines, names in upper case, sorted.
-std::string replayGainTags(const fs::path& file) {
-    const CommandResult r = run({"/usr/bin/python3", "-c",
-                                 "import sys, mutagen\n"
-                                 "f = mutagen.File(sys.argv[1])\n"
-                                 "lines = []\n"
-                                 "for key, value in (f.tags.items() if f.tags else []):\n"
-                                 "    values = value.text if hasattr(value, 'text') else value\n"
-                                 "    name = key[5:] if key.startswith('TXXX:') else key\n"
-                                 "    if 'REPLAYGAIN' in name.upper():\n"
-                                 "        lines += [name.upper() + '=' + str(v) for v in values]\n"
-                                 "print('\\n'.join(sorted(lines)))\n",
-                                 file.string()});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return r.out;
-}
-
-// The value of one "NAME=value" line.
-std::string tagValue(const std::string& lines, const std::string& name) {
-    const std::size_t at = lines.find(name + "=");
-    if (at == std::string::npos) {
-        return {};
-    }
-    const std::size_t start = at + name.size() + 1;
-    return lines.substr(start, lines.find('\n', start) - start);
-}
-
-}  // namespace
-
 // The tags describe the samples the output was encoded from: the source after
 // its fades, in the output's channels. ffmpeg measures the source with the
 // same changes made by its own filters.
@@ -289,11 +257,11 @@ TEST(CliReplayGain, TrackTagsDescribeTheEncodedSamples) {
                 ASSERT_EQ(from, to);
             }
             const FfmpegLoudness theirs = loudnessWithFfmpeg(source, filters);
-            const std::string tags = replayGainTags(output);
-            const std::string gain = tagValue(tags, "REPLAYGAIN_TRACK_GAIN");
+            const std::string tags = gainTagsWithMutagen(output);
+            const std::string gain = gainTag(tags, "REPLAYGAIN_TRACK_GAIN");
             ASSERT_TRUE(gain.ends_with(" dB")) << tags;
             EXPECT_NEAR(std::stod(gain), -18.0 - theirs.integrated, 0.1);
-            const std::string peak = tagValue(tags, "REPLAYGAIN_TRACK_PEAK");
+            const std::string peak = gainTag(tags, "REPLAYGAIN_TRACK_PEAK");
             ASSERT_EQ(peak.size(), 8u) << tags;  // "0.123456"
             EXPECT_NEAR(20 * std::log10(std::stod(peak)), theirs.truePeak, 0.2);
         }
@@ -303,14 +271,148 @@ TEST(CliReplayGain, TrackTagsDescribeTheEncodedSamples) {
     const CommandResult plain = run(cliCommand(
         home, {"convert", "--to", "mp3", "--out", (home / "plain").string(), stereo.string()}));
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
-    EXPECT_EQ(replayGainTags(home / "plain" / "stereo.mp3"), "\n");
+    EXPECT_EQ(gainTagsWithMutagen(home / "plain" / "stereo.mp3"), "\n");
 
     // A format without them says so rather than seeming to have them.
     const CommandResult wav =
         run(cliCommand(home, {"convert", "--to", "wav", "--replaygain", "track", "--out",
                               (home / "wav").string(), stereo.string()}));
     ASSERT_EQ(wav.exitCode, 0) << wav.err;
-    EXPECT_NE(wav.err.find("warning: ReplayGain tags are written into MP3 and Ogg outputs only"),
+    EXPECT_NE(wav.err.find("warning: ReplayGain tags are written into outputs that have tags "
+                           "only; the wav outputs get none"),
               std::string::npos)
         << wav.err;
+}
+
+// Every format that has tags gets the values under the names its players
+// read, in each peak mode: ReplayGain texts, and for Opus the R128 gain alone
+// (1/256 dB to -23 LUFS) as that format defines it.
+TEST(CliReplayGain, EveryTaggedFormatGetsItsOwnNames) {
+    TempDir home;
+    const fs::path source = home / "noise.flac";
+    // At the rate the outputs keep (Opus aside): the values are the output's.
+    generate(source, "anoisesrc=color=pink:amplitude=0.4:seed=21:r=44100:d=6", {"-ac", "2"});
+    const FfmpegLoudness theirs = loudnessWithFfmpeg(source);
+    for (const char* peakMode : {"0", "1"}) {
+        const fs::path settings = home / (std::string("peak") + peakMode + ".ini");
+        writeFile(settings, std::string("[Loudness]\nPeak=") + peakMode + "\n");
+        const bool samplePeak = std::string(peakMode) == "1";
+        for (const char* format : {"mp3", "ogg", "wma", "flac", "opus", "m4a"}) {
+            SCOPED_TRACE(std::string(format) + (samplePeak ? " sample peak" : " true peak"));
+            const fs::path out = home / (std::string(format) + peakMode);
+            const CommandResult r = run(cliCommand(
+                home, {"--settings", settings.string(), "convert", "--to", format, "--replaygain",
+                       "track", "--out", out.string(), source.string()}));
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+            const std::string tags = gainTagsWithMutagen(out / ("noise." + std::string(format)));
+            if (std::string(format) == "opus") {
+                EXPECT_EQ(tags.find("REPLAYGAIN"), std::string::npos) << tags;
+                const std::string gain = gainTag(tags, "R128_TRACK_GAIN");
+                ASSERT_FALSE(gain.empty()) << tags;
+                EXPECT_EQ(gain.find_first_not_of("-0123456789"), std::string::npos) << gain;
+                EXPECT_NEAR(std::stoi(gain) / 256.0, -23.0 - theirs.integrated, 0.1);
+                continue;
+            }
+            EXPECT_EQ(tags.find("R128"), std::string::npos) << tags;
+            const std::string gain = gainTag(tags, "REPLAYGAIN_TRACK_GAIN");
+            ASSERT_TRUE(gain.ends_with(" dB")) << tags;
+            EXPECT_NEAR(std::stod(gain), -18.0 - theirs.integrated, 0.1);
+            const std::string peak = gainTag(tags, "REPLAYGAIN_TRACK_PEAK");
+            ASSERT_EQ(peak.size(), 8u) << tags;
+            EXPECT_NEAR(20 * std::log10(std::stod(peak)),
+                        samplePeak ? theirs.samplePeak : theirs.truePeak, samplePeak ? 0.1 : 0.2);
+            EXPECT_EQ(tags.find("ALBUM"), std::string::npos) << tags;
+        }
+    }
+}
+
+// Rows of one album artist (or artist) and album form an album, measured
+// together: ffmpeg measures its outputs' audio played one after the other.
+// A row of the same album by another album artist is an album of its own,
+// and a row without an album gets its track's values only.
+TEST(CliReplayGain, AlbumValuesAreTheAlbumsOutputsMeasuredTogether) {
+    TempDir home;
+    struct Source {
+        const char* name;
+        const char* signal;
+        std::vector<std::string> tags;
+    };
+    const Source sources[] = {
+        {"quiet.flac",
+         "aevalsrc=0.06*sin(2*PI*440*t)|0.06*sin(2*PI*440*t):s=44100:d=5",
+         {"-metadata", "artist=X", "-metadata", "album=A"}},
+        {"loud.flac",
+         "anoisesrc=color=pink:amplitude=0.6:seed=4:r=44100:d=8",
+         {"-metadata", "artist=Y", "-metadata", "album_artist=X", "-metadata", "album=A"}},
+        {"other.flac",
+         "anoisesrc=color=pink:amplitude=0.2:seed=5:r=44100:d=5",
+         {"-metadata", "artist=X", "-metadata", "album_artist=Z", "-metadata", "album=A"}},
+        {"single.flac",
+         "anoisesrc=color=white:amplitude=0.1:seed=6:r=44100:d=5",
+         {"-metadata", "artist=X"}},
+    };
+    std::vector<std::string> files;
+    for (const Source& s : sources) {
+        std::vector<std::string> args = {"-ac", "2"};
+        args.insert(args.end(), s.tags.begin(), s.tags.end());
+        generate(home / s.name, s.signal, args);
+        files.push_back((home / s.name).string());
+    }
+    for (const char* format : {"flac", "opus"}) {
+        SCOPED_TRACE(format);
+        const fs::path out = home / format;
+        std::vector<std::string> args = {"convert", "--to", format,  "--replaygain", "album",
+                                         "-j",      "2",    "--out", out.string()};
+        args.insert(args.end(), files.begin(), files.end());
+        const CommandResult r = run(cliCommand(home, args));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto output = [&](const std::string& stem) { return out / (stem + "." + format); };
+        const fs::path joined = home / (std::string("joined-") + format + ".wav");
+        const CommandResult join =
+            run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", output("quiet").string(), "-i",
+                 output("loud").string(), "-filter_complex", "[0:a][1:a]concat=n=2:v=0:a=1", "-c:a",
+                 "pcm_f32le", joined.string()});
+        ASSERT_EQ(join.exitCode, 0) << join.err;
+        const FfmpegLoudness album = loudnessWithFfmpeg(joined);
+        const FfmpegLoudness other = loudnessWithFfmpeg(output("other"));
+
+        const std::string quiet = gainTagsWithMutagen(output("quiet"));
+        const std::string loud = gainTagsWithMutagen(output("loud"));
+        const std::string alone = gainTagsWithMutagen(output("other"));
+        const std::string single = gainTagsWithMutagen(output("single"));
+        if (std::string(format) == "opus") {
+            const std::string gain = gainTag(quiet, "R128_ALBUM_GAIN");
+            ASSERT_FALSE(gain.empty()) << quiet;
+            EXPECT_EQ(gain, gainTag(loud, "R128_ALBUM_GAIN"));
+            EXPECT_NEAR(std::stoi(gain) / 256.0, -23.0 - album.integrated, 0.15);
+            EXPECT_NEAR(std::stoi(gainTag(alone, "R128_ALBUM_GAIN")) / 256.0,
+                        -23.0 - other.integrated, 0.15);
+            EXPECT_EQ(gainTag(single, "R128_ALBUM_GAIN"), "") << single;
+            EXPECT_NE(gainTag(single, "R128_TRACK_GAIN"), "") << single;
+            continue;
+        }
+        const std::string gain = gainTag(quiet, "REPLAYGAIN_ALBUM_GAIN");
+        ASSERT_TRUE(gain.ends_with(" dB")) << quiet;
+        EXPECT_EQ(gain, gainTag(loud, "REPLAYGAIN_ALBUM_GAIN"));
+        EXPECT_NEAR(std::stod(gain), -18.0 - album.integrated, 0.15);
+        // The album's peak is its loudest song's.
+        EXPECT_EQ(gainTag(quiet, "REPLAYGAIN_ALBUM_PEAK"), gainTag(loud, "REPLAYGAIN_TRACK_PEAK"));
+        EXPECT_EQ(gainTag(loud, "REPLAYGAIN_ALBUM_PEAK"), gainTag(loud, "REPLAYGAIN_TRACK_PEAK"));
+        // Neither song's own gain: the quiet one counts, less than the loud one.
+        EXPECT_GT(std::stod(gainTag(quiet, "REPLAYGAIN_TRACK_GAIN")) - std::stod(gain), 3.0);
+        EXPECT_GT(std::stod(gain) - std::stod(gainTag(loud, "REPLAYGAIN_TRACK_GAIN")), 0.5);
+        EXPECT_NEAR(std::stod(gainTag(alone, "REPLAYGAIN_ALBUM_GAIN")), -18.0 - other.integrated,
+                    0.15);
+        EXPECT_EQ(gainTag(single, "REPLAYGAIN_ALBUM_GAIN"), "") << single;
+        EXPECT_NE(gainTag(single, "REPLAYGAIN_TRACK_GAIN"), "") << single;
+        // The rewrite kept the row's other tags.
+        std::string albumTag;
+        for (const auto& [key, value] : probe(output("loud"))) {
+            if (key == "TAG:ALBUM" || key == "TAG:album") {
+                albumTag = value;
+            }
+        }
+        EXPECT_EQ(albumTag, "A");
+    }
 }

@@ -64,6 +64,7 @@ struct Loop {
                     onProgress(value);
                 }
             },
+        .showStep = nullptr,
         .rowFinished = nullptr,
         .tempFolder = dir / "temp",
         .warn = nullptr,

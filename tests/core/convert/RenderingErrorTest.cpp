@@ -73,6 +73,7 @@ TEST(RenderingErrors, NameTheUsersFileAndTheRealCause) {
             .copyTags = nullptr,
             .pump = nullptr,
             .showProgress = nullptr,
+            .showStep = nullptr,
             .rowFinished = nullptr,
             .tempFolder = dir / "temp",
             .warn = nullptr,

@@ -72,3 +72,47 @@ TEST(LoudnessMeter, MeasuresInPiecesAndRefusesImpossibleStreams) {
         }
     }
 }
+
+// Meters kept for an album: a fixed history agrees with the exact one to its
+// 0.1 LU steps, a finished meter keeps its values (peaks too) alone and
+// together with others, and takes no more audio.
+TEST(LoudnessMeter, FinishedMetersOfFixedHistoryKeepTheirValues) {
+    const int rate = 44100;
+    const auto tone = [rate](float level, double seconds, int channels) {
+        std::vector<float> samples(static_cast<std::size_t>(rate * seconds) * channels);
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const double t = static_cast<double>(i / channels) / rate;
+            samples[i] = level * static_cast<float>(std::sin(2 * M_PI * 997 * t));
+        }
+        return samples;
+    };
+    const std::vector<float> loud = tone(0.5f, 6, 2);
+    const std::vector<float> quiet = tone(0.1f, 4, 1);
+    for (const PeakKind peak : {PeakKind::True, PeakKind::Sample}) {
+        SCOPED_TRACE(peak == PeakKind::True ? "true peak" : "sample peak");
+        LoudnessMeter exactLoud("loud", 2, rate, peak);
+        LoudnessMeter exactQuiet("quiet", 1, rate, peak);
+        LoudnessMeter fixedLoud("loud", 2, rate, peak, 0, BlockHistory::Fixed);
+        LoudnessMeter fixedQuiet("quiet", 1, rate, peak, 0, BlockHistory::Fixed);
+        exactLoud.add(loud.data(), static_cast<std::int64_t>(loud.size() / 2));
+        fixedLoud.add(loud.data(), static_cast<std::int64_t>(loud.size() / 2));
+        exactQuiet.add(quiet.data(), static_cast<std::int64_t>(quiet.size()));
+        fixedQuiet.add(quiet.data(), static_cast<std::int64_t>(quiet.size()));
+        const Loudness exact = LoudnessMeter::together({&exactLoud, &exactQuiet});
+        const Loudness before = LoudnessMeter::together({&fixedLoud, &fixedQuiet});
+        const Loudness loudAlone = fixedLoud.result();
+        fixedLoud.finish();
+        fixedQuiet.finish();
+        const Loudness after = LoudnessMeter::together({&fixedLoud, &fixedQuiet});
+        ASSERT_TRUE(exact.integrated && before.integrated && after.integrated);
+        EXPECT_NEAR(*before.integrated, *exact.integrated, 0.05);
+        EXPECT_DOUBLE_EQ(*after.integrated, *before.integrated);
+        EXPECT_DOUBLE_EQ(after.peak, before.peak);
+        EXPECT_NEAR(after.peak, exact.peak, 1e-9);
+        EXPECT_GT(after.peak, 0.49);
+        const Loudness loudAfter = fixedLoud.result();
+        EXPECT_DOUBLE_EQ(*loudAfter.integrated, *loudAlone.integrated);
+        EXPECT_DOUBLE_EQ(loudAfter.peak, loudAlone.peak);
+        EXPECT_THROW(fixedLoud.add(loud.data(), 100), varnel::MediaError);
+    }
+}

@@ -544,5 +544,29 @@ TEST_F(MainWindow, CloseDuringRowsAtOnceEndsTheRunningRows) {
     endDuringRowsAtOnce(*this, true);
 }
 
+// After its rows, a run with album gains says what it does while it adds them
+// to the outputs, and the text goes when the run ends.
+TEST_F(MainWindow, TheWindowShowsTheAlbumGainStep) {
+    fs::create_directories(settingsFile().parent_path());
+    varnel::test::writeFile(settingsFile(), "[Loudness]\nTags=2\n");
+    open();
+    addFiles({tone("a.wav"), tone("b.wav")});
+    varnel::JobList& jobs = main->session().jobs();
+    for (const int row : {0, 1}) {
+        varnel::AudioFileinfo info = jobs.info(row);
+        info.Artist = "X";
+        info.Album = "A";
+        jobs.setInfo(row, info);
+    }
+    main->session().converter().setOutputFolder((home / "out").string());
+    QStringList shown;
+    main->session().converter().setBeforeAlbumRewrite(
+        [&](const std::string&) { shown << main->lb_progress->text(); });
+    main->ConvertAll();
+    EXPECT_EQ(statuses(*main), (QStringList{"Finish", "Finish"}));
+    EXPECT_EQ(shown, (QStringList{"Writing album gain 1 of 2", "Writing album gain 2 of 2"}));
+    EXPECT_EQ(main->lb_progress->text(), "");
+}
+
 }  // namespace
 }  // namespace varnel::gui::test

@@ -67,6 +67,12 @@ void setVorbisComments(TagLib::Ogg::XiphComment& comment, const TagFields& tags)
             comment.addField(name, text(value));
         }
     }
+    for (const auto& [name, value] : tags.userTexts) {
+        comment.removeFields(text(name));
+    }
+    for (const auto& [name, value] : tags.userTexts) {
+        comment.addField(text(name), text(value), false);
+    }
     comment.removeAllPictures();
 }
 
@@ -122,6 +128,11 @@ void setMp4Atoms(TagLib::MP4::Tag& tag, const TagFields& tags) {
         if (const int n = mp4Number(tags.*number)) {
             tag.setItem(atom, TagLib::MP4::Item(n, mp4Number(tags.*total)));
         }
+    }
+    // Texts of their own as other programs write them: freeform atoms of
+    // iTunes' mean, named like the Vorbis comment.
+    for (const auto& [name, value] : tags.userTexts) {
+        tag.setItem(text("----:com.apple.iTunes:" + name), TagLib::StringList(text(value)));
     }
     tag.removeItem("covr");
     if (tags.picture) {

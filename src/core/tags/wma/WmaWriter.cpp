@@ -115,6 +115,9 @@ void addMoreAttributes(ExtendedContentDescription& extended, const MoreTags& mor
         addTexts(extended, kComposer, more.Composer,
                  severalFor(more.Several, "COMPOSER", more.Composer));
     }
+    for (const auto& [name, value] : more.UserTexts) {
+        extended.descriptors.push_back(stringDescriptor(name, value));
+    }
     // A larger picture goes into the metadata library.
     if (more.Picture && fitsAttribute(*more.Picture)) {
         extended.descriptors.push_back(
@@ -128,7 +131,11 @@ void replaceAttributes(ExtendedContentDescription& extended, const WMATagRecord*
                        const MoreTags* more) {
     std::erase_if(extended.descriptors, [more](const Descriptor& descriptor) {
         return isNamed(descriptor, kReplacedNames) ||
-               (more != nullptr && isNamed(descriptor, kMoreNames));
+               (more != nullptr && (isNamed(descriptor, kMoreNames) ||
+                                    std::any_of(more->UserTexts.begin(), more->UserTexts.end(),
+                                                [&descriptor](const auto& text) {
+                                                    return sameName(descriptor.name, text.first);
+                                                })));
     });
     if (tag != nullptr) {
         // An output gets no empty attributes.
