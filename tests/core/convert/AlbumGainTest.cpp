@@ -157,3 +157,31 @@ TEST(AlbumGain, AKilledRewriteLeavesEveryOutputWhole) {
     EXPECT_NE(gainTag(two, "REPLAYGAIN_TRACK_GAIN"), "") << two;
     EXPECT_EQ(gainTag(two, "REPLAYGAIN_ALBUM_GAIN"), "") << two;
 }
+
+// A Stop while album values are written ends that step between two files:
+// the output being rewritten gets its values whole, the next keeps its
+// track's, and the user is told.
+TEST(AlbumGain, AStopDuringTheAlbumStepEndsItBetweenTwoFiles) {
+    TempDir sources;
+    ConvertFixture f("[Loudness]\nTags=2\n");
+    f.jobs().addFiles({taggedNoise(sources / "one.flac", 3, "A", 1).string(),
+                       taggedNoise(sources / "two.flac", 3, "A", 2).string()});
+    std::vector<std::string> rewritten;
+    f.converter().setBeforeAlbumRewrite([&](const std::string& file) {
+        rewritten.push_back(fs::path(file).filename().string());
+        f.converter().StopConverting();
+    });
+    f.convertTo(kFormatFlac);
+    EXPECT_EQ(rewritten, std::vector<std::string>{"one.flac"});
+    EXPECT_EQ(f.jobs().row(1).status, kStatusFinish);
+    EXPECT_NE(gainTag(gainTagsWithMutagen(f.out("one.flac")), "REPLAYGAIN_ALBUM_GAIN"), "");
+    const std::string two = gainTagsWithMutagen(f.out("two.flac"));
+    EXPECT_EQ(gainTag(two, "REPLAYGAIN_ALBUM_GAIN"), "") << two;
+    EXPECT_NE(gainTag(two, "REPLAYGAIN_TRACK_GAIN"), "") << two;
+    ASSERT_EQ(f.warnings.size(), 1u);
+    EXPECT_NE(f.warnings[0].find("1 of 2 outputs have their track's only"), std::string::npos)
+        << f.warnings[0];
+    for (const char* name : {"one.flac", "two.flac"}) {
+        EXPECT_EQ(decodedFrames(f.out(name)), 3 * 44100) << name;
+    }
+}
