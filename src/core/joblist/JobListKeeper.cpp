@@ -1,5 +1,6 @@
 #include "joblist/JobListKeeper.h"
 
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -29,6 +30,12 @@ bool isGone(const std::string& path) {
 
 JobListKeeper::JobListKeeper(JobList& jobs, fs::path file) : jobs_(jobs), file_(std::move(file)) {}
 
+JobListKeeper::~JobListKeeper() {
+    if (pending_.valid()) {
+        pending_.wait();
+    }
+}
+
 fs::path JobListKeeper::defaultFile() {
     return stateFolder() / "joblist";
 }
@@ -50,6 +57,11 @@ void JobListKeeper::setEnabled(bool enabled) {
     enabled_ = enabled;
     if (!enabled) {
         dirty_ = false;
+        // A write under way would bring the file back.
+        if (pending_.valid()) {
+            pending_.wait();
+            pending_ = {};
+        }
         std::error_code ec;
         fs::remove(file_, ec);
         if (ec) {
@@ -104,6 +116,12 @@ std::optional<std::string> JobListKeeper::restore() {
 }
 
 bool JobListKeeper::tick(Clock::time_point now) {
+    if (pending_.valid()) {
+        if (pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            return false;
+        }
+        collectWrite();
+    }
     if (!enabled_ || !dirty_ || (lastWrite_ && now - *lastWrite_ < kInterval)) {
         return false;
     }
@@ -111,7 +129,30 @@ bool JobListKeeper::tick(Clock::time_point now) {
     return true;
 }
 
+void JobListKeeper::collectWrite() {
+    std::future<void> done = std::move(pending_);
+    pending_ = {};
+    try {
+        done.get();
+    } catch (...) {
+        // What that write held is written with the next one.
+        dirty_ = true;
+        throw;
+    }
+}
+
+void JobListKeeper::waitForWrite() {
+    if (pending_.valid()) {
+        pending_.wait();
+        collectWrite();
+    }
+}
+
 std::optional<JobListKeeper::Clock::duration> JobListKeeper::dueIn(Clock::time_point now) const {
+    if (pending_.valid()) {
+        // Looked at again soon to tell how it ended.
+        return std::chrono::milliseconds(100);
+    }
     if (!enabled_ || !dirty_) {
         return std::nullopt;
     }
@@ -122,8 +163,10 @@ std::optional<JobListKeeper::Clock::duration> JobListKeeper::dueIn(Clock::time_p
 }
 
 void JobListKeeper::flush(Clock::time_point now) {
+    waitForWrite();
     if (enabled_ && dirty_) {
         write(now);
+        waitForWrite();
     }
 }
 
@@ -136,9 +179,11 @@ void JobListKeeper::write(Clock::time_point now) {
         throw FileError(describe("Cannot save the job list", file_,
                                  "cannot create its folder: " + ec.message()));
     }
-    const std::string bytes = encodeJobList(jobs_, file_);
-    writeFileAtomically(file_, bytes.data(), bytes.size());
+    auto bytes = std::make_shared<const std::string>(encodeJobList(jobs_, file_));
     dirty_ = false;
+    pending_ = std::async(std::launch::async, [file = file_, bytes] {
+        writeFileAtomically(file, bytes->data(), bytes->size());
+    });
 }
 
 void recheckMissingRows(JobList& jobs) {

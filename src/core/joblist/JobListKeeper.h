@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -12,13 +13,18 @@ class JobList;
 // Keeps the job list across restarts in one file. Changes mark the list as
 // changed; it is written again at most once a second (the caller's clock
 // says when, so that nothing here waits), and at close. Each write replaces
-// the file whole, so a kill leaves the list of the last write.
+// the file whole, so a kill leaves the list of the last write. The list's
+// bytes are made on the caller's thread; the file is written and synced on
+// another, so that a long list does not hold the window up.
 class JobListKeeper {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr Clock::duration kInterval = std::chrono::seconds(1);
 
     JobListKeeper(JobList& jobs, std::filesystem::path file);
+    ~JobListKeeper();
+    JobListKeeper(const JobListKeeper&) = delete;
+    JobListKeeper& operator=(const JobListKeeper&) = delete;
 
     // $XDG_STATE_HOME/Varnel/joblist.
     static std::filesystem::path defaultFile();
@@ -41,17 +47,26 @@ public:
     // The list changed.
     void changed() { dirty_ = true; }
     bool dirty() const { return dirty_; }
-    // Writes the list if it changed and a second has passed since the last
-    // write; true when it wrote. A failed write raises FileError naming the
-    // file; the list stays marked as changed.
+    // Starts a write of the list if it changed, a second has passed since
+    // the last one started and that one has ended; true when it started one.
+    // A write that failed raises FileError naming the file at the next tick
+    // (or flush, or waitForWrite); the list is then marked as changed again.
     bool tick(Clock::time_point now);
-    // How long until tick would write; nothing when nothing waits.
+    // How long until tick has something to do: start a write, or see how
+    // the one under way ended. Nothing when nothing waits.
     std::optional<Clock::duration> dueIn(Clock::time_point now) const;
-    // Writes now if the list changed (the window closes).
+    // Writes now if the list changed, and waits until the file is written
+    // (the window closes).
     void flush(Clock::time_point now);
+    // Waits for the write under way; raises its error.
+    void waitForWrite();
+    bool writing() const { return pending_.valid(); }
 
 private:
+    // Starts writing the list as it is now.
     void write(Clock::time_point now);
+    // The write under way has ended: raises its error.
+    void collectWrite();
 
     JobList& jobs_;
     std::filesystem::path file_;
@@ -61,6 +76,7 @@ private:
     bool held_ = false;
     bool dirty_ = false;
     std::optional<Clock::time_point> lastWrite_;
+    std::future<void> pending_;
 };
 
 // Rows whose files have come back since they were marked "Missing" read

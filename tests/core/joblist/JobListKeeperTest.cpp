@@ -116,6 +116,7 @@ TEST(JobListKeeper, KeptRowsComeBackAsTheyWere) {
     k.jobs.restoreRows({JobRow{"half made"}}, {AudioFileinfo{}});
     k.keeper.changed();
     ASSERT_TRUE(k.keeper.tick(Clock::now()));
+    k.keeper.waitForWrite();
     varnel::test::saveFuzzSeed("fuzz_joblist", k.file);
 
     JobList again{JobListServices{}};
@@ -266,6 +267,11 @@ TEST(JobListKeeper, TheListIsWrittenAtMostOnceASecond) {
             k.keeper.changed();
         }
         EXPECT_EQ(k.keeper.tick(t0 + step.at), step.written);
+        if (step.written) {
+            // Looked at again soon while the file is being written.
+            EXPECT_EQ(k.keeper.dueIn(t0 + step.at), std::optional<Clock::duration>(100ms));
+            k.keeper.waitForWrite();
+        }
         EXPECT_EQ(k.keeper.dueIn(t0 + step.at), step.due);
         if (step.written) {
             EXPECT_EQ(static_cast<int>(decodeJobList(readFile(k.file), k.file).size()), rows);
@@ -292,6 +298,8 @@ TEST(JobListKeeper, TheListIsWrittenAtMostOnceASecond) {
     // On again: the list is written at the next tick.
     k.keeper.setEnabled(true);
     EXPECT_TRUE(k.keeper.tick(t0 + 10s));
+    k.keeper.waitForWrite();
+    EXPECT_EQ(decodeJobList(readFile(k.file), k.file).size(), 6u);
 }
 
 // A list that cannot be written raises an error naming the file and stays
@@ -312,6 +320,24 @@ TEST(JobListKeeper, FailuresNameTheFileAndLoseNothing) {
             << e.what();
     }
     EXPECT_TRUE(keeper.dirty());
+
+    // A write that fails where it runs is told at the next look, and the
+    // list is written again with the next one.
+    fs::create_directories(dir / "taken" / "joblist" / "x");
+    JobListKeeper late(jobs, dir / "taken" / "joblist");
+    late.changed();
+    ASSERT_TRUE(late.tick(Clock::now()));
+    EXPECT_FALSE(late.dirty());
+    try {
+        late.waitForWrite();
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find((dir / "taken" / "joblist").string()),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_TRUE(late.dirty());
+    EXPECT_FALSE(late.writing());
 
     // A folder in the list file's place cannot be put aside over a folder.
     fs::create_directories(dir / "state" / "joblist");
