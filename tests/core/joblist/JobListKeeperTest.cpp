@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "TestSupport.h"
 #include "base/Error.h"
@@ -86,6 +87,15 @@ std::string withChecksum(std::string body) {
 void putU32At(std::string& bytes, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) {
         bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xff);
+    }
+}
+
+void expectErrorNaming(const fs::path& file, const std::function<void()>& action) {
+    try {
+        action();
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
     }
 }
 
@@ -311,14 +321,7 @@ TEST(JobListKeeper, FailuresNameTheFileAndLoseNothing) {
     jobs.restoreRows({JobRow{"r", "/r.wav"}}, {AudioFileinfo{}});
     JobListKeeper keeper(jobs, dir / "blocked" / "joblist");
     keeper.changed();
-    try {
-        keeper.tick(Clock::now());
-        ADD_FAILURE() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_NE(std::string(e.what()).find((dir / "blocked" / "joblist").string()),
-                  std::string::npos)
-            << e.what();
-    }
+    expectErrorNaming(dir / "blocked" / "joblist", [&] { keeper.tick(Clock::now()); });
     EXPECT_TRUE(keeper.dirty());
 
     // A write that fails where it runs is told at the next look, and the
@@ -328,14 +331,7 @@ TEST(JobListKeeper, FailuresNameTheFileAndLoseNothing) {
     late.changed();
     ASSERT_TRUE(late.tick(Clock::now()));
     EXPECT_FALSE(late.dirty());
-    try {
-        late.waitForWrite();
-        ADD_FAILURE() << "no error";
-    } catch (const FileError& e) {
-        EXPECT_NE(std::string(e.what()).find((dir / "taken" / "joblist").string()),
-                  std::string::npos)
-            << e.what();
-    }
+    expectErrorNaming(dir / "taken" / "joblist", [&] { late.waitForWrite(); });
     EXPECT_TRUE(late.dirty());
     EXPECT_FALSE(late.writing());
 
