@@ -32,16 +32,16 @@ constexpr std::array<std::uint32_t, 256> makeCrcTable() {
 constexpr std::array<std::uint32_t, 256> kCrcTable = makeCrcTable();
 
 void putU32(std::string& out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        out += static_cast<char>((value >> (8 * i)) & 0xff);
-    }
+    const char bytes[4] = {static_cast<char>(value & 0xff), static_cast<char>((value >> 8) & 0xff),
+                           static_cast<char>((value >> 16) & 0xff),
+                           static_cast<char>((value >> 24) & 0xff)};
+    out.append(bytes, 4);
 }
 
 void putI64(std::string& out, std::int64_t value) {
     const auto bits = static_cast<std::uint64_t>(value);
-    for (int i = 0; i < 8; ++i) {
-        out += static_cast<char>((bits >> (8 * i)) & 0xff);
-    }
+    putU32(out, static_cast<std::uint32_t>(bits & 0xffffffffu));
+    putU32(out, static_cast<std::uint32_t>(bits >> 32));
 }
 
 // The bytes of a list file, read front to back; every step checks that the
@@ -183,10 +183,11 @@ std::uint32_t jobListChecksum(std::string_view bytes) {
     return c ^ 0xffffffffu;
 }
 
-JobListWriter::JobListWriter() {
+JobListWriter::JobListWriter(std::size_t expectedBytes) {
+    bytes_.reserve(std::min<std::size_t>(expectedBytes, kMaxJobListBytes));
     bytes_.append(kMagic);
     putU32(bytes_, kJobListFormat);
-    putU32(bytes_, 0);  // the row count, set by finish()
+    putU32(bytes_, 0);  // the row count, set by takeBody()
 }
 
 void JobListWriter::add(const JobRow& row, const AudioFileinfo& info,
@@ -200,10 +201,10 @@ void JobListWriter::add(const JobRow& row, const AudioFileinfo& info,
                                      "a text of " + row.path + " is longer than 1 MiB"));
         }
         putU32(bytes_, static_cast<std::uint32_t>(value.size()));
-        bytes_ += value;
+        bytes_.append(value);
     };
-    const std::string& status =
-        row.status == kStatusConverting ? std::string(kStatusUnconvert) : row.status;
+    static const std::string unconvert = kStatusUnconvert;
+    const std::string& status = row.status == kStatusConverting ? unconvert : row.status;
     for (const std::string* field :
          {&row.caption, &row.path, &row.time, &row.size, &status, &row.addedFrom, &info.Title,
           &info.Artist, &info.Year, &info.Album, &info.Comment, &info.Genre}) {
@@ -240,23 +241,33 @@ void JobListWriter::add(const JobRow& row, const AudioFileinfo& info,
     ++rows_;
 }
 
-std::string JobListWriter::finish(const std::filesystem::path& file) {
+std::string JobListWriter::takeBody(const std::filesystem::path& file) {
     std::string out = std::move(bytes_);
     bytes_.clear();
     for (int i = 0; i < 4; ++i) {
         out[kMagic.size() + 4 + static_cast<std::size_t>(i)] =
             static_cast<char>((rows_ >> (8 * i)) & 0xff);
     }
-    putU32(out, jobListChecksum(out));
-    if (out.size() > kMaxJobListBytes) {
+    if (out.size() + 4 > kMaxJobListBytes) {
         throw FileError(describe("Cannot save the job list", file,
                                  "it would be larger than " + byteSizeText(kMaxJobListBytes)));
     }
     return out;
 }
 
-std::string encodeJobList(const JobList& jobs, const std::filesystem::path& file) {
-    JobListWriter writer;
+std::string JobListWriter::finish(const std::filesystem::path& file) {
+    std::string out = takeBody(file);
+    sealJobList(out);
+    return out;
+}
+
+void sealJobList(std::string& body) {
+    putU32(body, jobListChecksum(body));
+}
+
+std::string encodeJobList(const JobList& jobs, const std::filesystem::path& file,
+                          std::size_t expectedBytes) {
+    JobListWriter writer(expectedBytes);
     for (int i = 0; i < jobs.count(); ++i) {
         writer.add(jobs.row(i), jobs.info(i), file);
     }

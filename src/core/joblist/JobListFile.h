@@ -35,18 +35,22 @@ inline constexpr std::uint32_t kMaxSavedText = 1u << 20;
 // output was never published. A row not yet measured (no path) is left out.
 class JobListWriter {
 public:
-    JobListWriter();
+    // expectedBytes: room made at once (the size of the last list written).
+    explicit JobListWriter(std::size_t expectedBytes = 0);
     // Raises Error naming `file` when a text is longer than kMaxSavedText.
     void add(const JobRow& row, const AudioFileinfo& info, const std::filesystem::path& file);
     // The whole file; Error naming `file` when it would pass kMaxJobListBytes.
     std::string finish(const std::filesystem::path& file);
+    // The file without its checksum, for sealJobList to finish elsewhere.
+    std::string takeBody(const std::filesystem::path& file);
 
 private:
     std::string bytes_;
     std::uint32_t rows_ = 0;
 };
 
-std::string encodeJobList(const JobList& jobs, const std::filesystem::path& file);
+std::string encodeJobList(const JobList& jobs, const std::filesystem::path& file,
+                          std::size_t expectedBytes = 0);
 std::string encodeJobList(const std::vector<SavedRow>& rows, const std::filesystem::path& file);
 
 // Reads the bytes of a list file. Anything that is not exactly what the
@@ -55,6 +59,9 @@ std::string encodeJobList(const std::vector<SavedRow>& rows, const std::filesyst
 // the cause; nothing is allocated for a count before the bytes it promises
 // are known to be there.
 std::vector<SavedRow> decodeJobList(std::string_view bytes, const std::filesystem::path& file);
+
+// Appends the checksum that ends a list file to the bytes before it.
+void sealJobList(std::string& body);
 
 // The CRC-32 (as zlib's) of some bytes; the file ends with the one of all
 // bytes before it.

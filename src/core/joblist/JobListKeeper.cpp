@@ -179,9 +179,16 @@ void JobListKeeper::write(Clock::time_point now) {
         throw FileError(describe("Cannot save the job list", file_,
                                  "cannot create its folder: " + ec.message()));
     }
-    auto bytes = std::make_shared<const std::string>(encodeJobList(jobs_, file_));
+    JobListWriter writer(lastBytes_ + lastBytes_ / 8);
+    for (int i = 0; i < jobs_.count(); ++i) {
+        writer.add(jobs_.row(i), jobs_.info(i), file_);
+    }
+    auto bytes = std::make_shared<std::string>(writer.takeBody(file_));
+    lastBytes_ = bytes->size() + 4;
     dirty_ = false;
+    // The checksum of a long list takes a while too: it is made there.
     pending_ = std::async(std::launch::async, [file = file_, bytes] {
+        sealJobList(*bytes);
         writeFileAtomically(file, bytes->data(), bytes->size());
     });
 }

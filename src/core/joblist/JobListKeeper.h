@@ -77,6 +77,7 @@ private:
     bool dirty_ = false;
     std::optional<Clock::time_point> lastWrite_;
     std::future<void> pending_;
+    std::size_t lastBytes_ = 0;
 };
 
 // Rows whose files have come back since they were marked "Missing" read
