@@ -41,6 +41,10 @@ fs::path settingsFilePath() {
     return configFolder() / "Varnel.ini";
 }
 
+fs::path stateFolder() {
+    return fromEnvironment("XDG_STATE_HOME", homeFolder() / ".local" / "state") / "Varnel";
+}
+
 fs::path tempFolder() {
     return fromEnvironment("XDG_CACHE_HOME", homeFolder() / ".cache") / "Varnel" / "temp";
 }

@@ -10,6 +10,10 @@ std::filesystem::path configFolder();
 // The settings file: configFolder() / "Varnel.ini".
 std::filesystem::path settingsFilePath();
 
+// $XDG_STATE_HOME/Varnel (~/.local/state/Varnel), where what the program
+// keeps between runs lives (the job list).
+std::filesystem::path stateFolder();
+
 // $XDG_CACHE_HOME/Varnel/temp/, the working folder for rendered sound tracks.
 std::filesystem::path tempFolder();
 

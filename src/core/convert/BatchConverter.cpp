@@ -109,7 +109,9 @@ std::vector<int> BatchConverter::rowsToConvert() const {
     std::vector<int> rows;
     const JobList& jobs = *services_.jobs;
     for (int row = 0; row < jobs.count(); ++row) {
-        if (!skipFinished_ || jobs.row(row).status != kStatusFinish) {
+        const std::string& status = jobs.row(row).status;
+        // A row whose file has gone has nothing to convert.
+        if (status != kStatusMissing && (!skipFinished_ || status != kStatusFinish)) {
             rows.push_back(row);
         }
     }

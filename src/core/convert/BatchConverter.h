@@ -165,7 +165,7 @@ public:
     // Rows that read "Finish" when a run starts are left as they are, so that
     // a second Convert writes no second copy of them.
     void setSkipFinished(bool skip) { skipFinished_ = skip; }
-    // The rows a run started now would take, in row order.
+    // The rows a run started now would take, in row order; never a "Missing" one.
     std::vector<int> rowsToConvert() const;
     // How the last run ended: rows converted, stopped and failed (the failure
     // that ended a run among them), and its time; no rows when it ended

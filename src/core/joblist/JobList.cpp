@@ -276,6 +276,23 @@ void JobList::addByVideoProbe(const std::string& path) {
     });
 }
 
+void JobList::restoreRows(std::vector<JobRow> rows, std::vector<AudioFileinfo> infos) {
+    if (rows.size() != infos.size()) {
+        throw Error("internal error: restored rows and records differ in number");
+    }
+    if (rows.empty()) {
+        return;
+    }
+    const int first = count();
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
+                 std::make_move_iterator(rows.end()));
+    infos_.insert(infos_.end(), std::make_move_iterator(infos.begin()),
+                  std::make_move_iterator(infos.end()));
+    if (listener_) {
+        listener_->rowsInserted(first, count() - first);
+    }
+}
+
 void JobList::removeSelected(const std::function<bool(int)>& selected) {
     if (services_.converting && services_.converting()) {
         return;

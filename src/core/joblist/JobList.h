@@ -86,6 +86,10 @@ public:
     // refused with its cause, like an audio file.
     void addByVideoProbe(const std::string& path);
 
+    // Appends rows kept from an earlier run, each with its record, as they
+    // were; the listener hears of them at once.
+    void restoreRows(std::vector<JobRow> rows, std::vector<AudioFileinfo> infos);
+
     // Removes the rows for which selected(row) is true. Nothing while a batch runs.
     void removeSelected(const std::function<bool(int)>& selected);
     // Removes every row; the caller has asked the user. Nothing while a batch runs.

@@ -20,6 +20,9 @@ inline constexpr const char* kStatusStopped = "Stopped";
 // A row whose output was already there: nothing was converted or written.
 inline constexpr const char* kStatusSkipped = "Skipped";
 
+// A row kept from an earlier run whose file has gone since; a run passes it by.
+inline constexpr const char* kStatusMissing = "Missing";
+
 // Playing time as hh:mm:ss; hours are not wrapped at 24.
 std::string formatPlayingTime(std::int32_t milliseconds);
 

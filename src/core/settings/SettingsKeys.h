@@ -170,7 +170,7 @@ inline constexpr std::array<AnyKey, 5> kMainWindowKeys = {
 };
 
 // The keys the settings dialog loads and saves, in the order it saves them.
-inline constexpr std::array<AnyKey, 49> kDialogKeys = {
+inline constexpr std::array<AnyKey, 50> kDialogKeys = {
     &kRmCodec,
     &kMp3Bitrate, &kMp3Channel, &kMp3Frequency, &kMp3Quality,
     &kVbrCodingMethod, &kVbrBitrate, &kVbrQuality, &kVbrHeader, &kVbrEnforceMinBitrate,
@@ -185,6 +185,7 @@ inline constexpr std::array<AnyKey, 49> kDialogKeys = {
     &kOggVbr, &kOggQualityMode,
     &kJobs, &kCoverFiles, &kKeepGoing, &kNamePattern, &kExisting,
     &kFlacLevel, &kOpusBitrate, &kOpusMode, &kAacBitrate,
+    &kRememberList,
 };
 // clang-format on
 

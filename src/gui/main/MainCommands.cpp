@@ -619,6 +619,7 @@ void Tfm_main::setSettingsDialog(QWidget* fm_set) {
                 dialogs_.error(this, QString::fromStdString(*error));
             }
             namingChanged();
+            applyRememberList();
         });
         connect(dialog, &Tfm_set::namePatternEdited, this,
                 [this](const QString& pattern) { namingChanged(pattern); });

@@ -4,23 +4,39 @@
 
 #include "convert/BatchConverter.h"
 #include "dialogs/UserDialogs.h"
+#include "joblist/JobListKeeper.h"
 #include "joblist/JobTexts.h"
 #include "main/Tfm_main.h"
 
 namespace varnel::gui {
 
 bool Tfm_main::chooseRowsToConvert() {
-    const JobList& jobs = session_->jobs();
+    JobList& jobs = session_->jobs();
+    // A kept row whose file is back is converted like the others.
+    recheckMissingRows(jobs);
     int finished = 0;
+    int missing = 0;
     for (int row = 0; row < jobs.count(); ++row) {
         finished += jobs.row(row).status == kStatusFinish;
+        missing += jobs.row(row).status == kStatusMissing;
     }
     BatchConverter& converter = session_->converter();
     converter.setSkipFinished(false);
+    if (missing > 0 && missing == jobs.count()) {
+        dialogs_.information(this, missing == 1
+                                       ? QStringLiteral("The file of the list is missing: "
+                                                        "there is nothing to convert.")
+                                       : QStringLiteral("All %1 files of the list are missing: "
+                                                        "there is nothing to convert.")
+                                             .arg(missing));
+        return false;
+    }
     if (finished == 0) {
         return true;
     }
-    const int others = jobs.count() - finished;
+    // Missing rows are passed by either way, so they are not counted.
+    const int listed = jobs.count() - missing;
+    const int others = listed - finished;
     const QString again = QStringLiteral(
         "Converting them again writes new files beside the first ones "
         "(numbered: Song_1.mp3).");
@@ -30,7 +46,7 @@ bool Tfm_main::chooseRowsToConvert() {
                    "%1 of the %2 files %3 converted already.\nConvert only the %4, "
                    "or all of them again?\n%5")
                    .arg(finished)
-                   .arg(jobs.count())
+                   .arg(listed)
                    .arg(finished == 1 ? QStringLiteral("was") : QStringLiteral("were"),
                         others == 1 ? QStringLiteral("other one")
                                     : QStringLiteral("other %1").arg(others),

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <cstdio>
 
 #include "base/Error.h"
 #include "base/Paths.h"
@@ -19,6 +20,7 @@
 #include "dialogs/Tfm_dir.h"
 #include "dialogs/UserDialogs.h"
 #include "dialogs/WindowPlacement.h"
+#include "joblist/JobListKeeper.h"
 #include "joblist/JobTexts.h"
 #include "main/AppInfo.h"
 #include "main/DesktopNotification.h"
@@ -86,6 +88,7 @@ Tfm_main::Tfm_main(std::unique_ptr<SettingsStore> settings, UserDialogs& dialogs
     connect(Skin1, &TSkin::OnClick, this, &Tfm_main::Skin1Click);
     connect(Skin1, &TSkin::formResized, this, &Tfm_main::skinResized);
     buildControls();
+    buildListKeeping();
     buildMenus();
     buildKeys();
 
@@ -97,6 +100,12 @@ Tfm_main::Tfm_main(std::unique_ptr<SettingsStore> settings, UserDialogs& dialogs
 }
 
 Tfm_main::~Tfm_main() {
+    // Changes made after the close (a batch winding down) are kept too.
+    try {
+        keeper_->flush(JobListKeeper::Clock::now());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "varnel: %s\n", e.what());
+    }
     // The model lets go of the list before the session that owns it goes.
     delete lv;
     lv = nullptr;
@@ -188,6 +197,7 @@ void Tfm_main::FormShow() {
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }
+    restoreList();
     // The usual place is for a large enough screen; a small one gets the
     // window whole.
     varnel::gui::keepOnScreen(this);
@@ -473,6 +483,12 @@ void Tfm_main::closeEvent(QCloseEvent* event) {
     // batch has returned, since it is this window's.
     try {
         session_->shutDown(placeToStore());
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    keepTimer_->stop();
+    try {
+        keeper_->flush(JobListKeeper::Clock::now());
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }

@@ -22,6 +22,7 @@ class QTimer;
 class QAction;
 
 namespace varnel {
+class JobListKeeper;
 class SettingsStore;
 }
 
@@ -101,6 +102,8 @@ public:
     void handOver(const QStringList& paths);
 
     ConversionSession& session() { return *session_; }
+    // Keeps the job list for the next start.
+    JobListKeeper& listKeeper() { return *keeper_; }
     bool converting() const;
     QString outputFolder() const;
     // The skin could not be used: ordinary buttons stand in for it.
@@ -156,6 +159,15 @@ private:
     // loses the focus: made if missing and used, or refused and the box shows
     // the folder in use again.
     void takeTypedFolder();
+    // The kept job list: made with the list, brought back at start-up,
+    // written a second after a change at most and when the window closes.
+    void buildListKeeping();
+    void restoreList();
+    void listChanged();
+    void scheduleKeeping();
+    void keepList();
+    // The stored RememberList: off removes the kept list and keeps no other.
+    void applyRememberList();
     // Runs an add, showing one box for all the files it could not take.
     void runAdd(const std::function<void()>& add);
     // Adds the handed-over files once no modal dialog and no batch is in the way.
@@ -187,6 +199,10 @@ private:
     UserDialogs& dialogs_;
     std::unique_ptr<ConversionSession> session_;
     JobListModel* model_ = nullptr;
+    std::unique_ptr<JobListKeeper> keeper_;
+    QTimer* keepTimer_ = nullptr;
+    bool restoringList_ = false;
+    QString keepError_;  // the failure to keep the list told last, told once
     std::optional<OutputNaming> previewNaming_;  // none: the pattern cannot be used
     QString previewError_;
     QString skinFile_;

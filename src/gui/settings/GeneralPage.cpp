@@ -47,6 +47,11 @@ GeneralPage::GeneralPage(QWidget* parent) : SettingsPage("gb_cdgeneral", "Set Ge
         "A file that cannot be converted is marked Failed and the others are converted; "
         "the end of the run tells which failed and why");
     batchGrid->addWidget(keepGoing_, 2, 0, 1, 3);
+    rememberList_ = makeCheck("cb_rememberlist", "Keep the job list for the next start", batch);
+    rememberList_->setToolTip(
+        "The files of the list, their status and edited tags are there again when the "
+        "program starts next");
+    batchGrid->addWidget(rememberList_, 3, 0, 1, 3);
 
     auto* names = new QGroupBox("Output Names", this);
     auto* namesGrid = new QGridLayout(names);
@@ -85,6 +90,7 @@ void GeneralPage::load(const SettingsStore& settings, const FadeSettings& fades)
     jobs_->setValue(jobs > 0 ? jobs : processorCount());
     coverFiles_->setChecked(settings.read(keys::kCoverFiles));
     keepGoing_->setChecked(settings.read(keys::kKeepGoing));
+    rememberList_->setChecked(settings.read(keys::kRememberList));
     namePattern_->setText(QString::fromStdString(settings.read(keys::kNamePattern)));
     setListIndex(existing_, settings.readInRange(keys::kExisting));
     fadeIn_->setChecked(fades.fadeIn);
@@ -97,6 +103,7 @@ void GeneralPage::save(SettingsBatch& batch, FadeSettings& fades) const {
     batch.write(keys::kJobs, jobs_->value());
     batch.write(keys::kCoverFiles, coverFiles_->isChecked());
     batch.write(keys::kKeepGoing, keepGoing_->isChecked());
+    batch.write(keys::kRememberList, rememberList_->isChecked());
     batch.write(keys::kNamePattern, namePattern_->text().toStdString());
     batch.write(keys::kExisting, existing_->currentIndex());
     fades.fadeIn = fadeIn_->isChecked();

@@ -35,6 +35,7 @@ private:
     QSpinBox* jobs_;
     QCheckBox* coverFiles_;
     QCheckBox* keepGoing_;
+    QCheckBox* rememberList_;
     QLineEdit* namePattern_;
     QComboBox* existing_;
     QLabel* namePatternError_;

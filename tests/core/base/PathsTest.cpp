@@ -57,28 +57,34 @@ const char* const kReportTo = "VARNEL_TEST_REPORT_DATA_FOLDER";
 
 }  // namespace
 
-// Settings and temp files follow the XDG variables when they hold an
-// absolute path, and the home folder otherwise.
+// Settings, temp files and the kept job list follow the XDG variables when
+// they hold an absolute path, and the home folder otherwise.
 TEST(Paths, ConfigAndTempFoldersFollowTheXdgRules) {
     const ScopedEnv home("HOME", "/home/ann");
     struct Case {
         const char* config;
         const char* cache;
+        const char* state;
         fs::path settings;
         fs::path temp;
+        fs::path kept;
     };
     const Case cases[] = {
-        {nullptr, nullptr, "/home/ann/.config/Varnel/Varnel.ini", "/home/ann/.cache/Varnel/temp"},
-        {"/xdg/conf", "/xdg/cache", "/xdg/conf/Varnel/Varnel.ini", "/xdg/cache/Varnel/temp"},
-        {"relative/conf", "", "/home/ann/.config/Varnel/Varnel.ini",
-         "/home/ann/.cache/Varnel/temp"},
+        {nullptr, nullptr, nullptr, "/home/ann/.config/Varnel/Varnel.ini",
+         "/home/ann/.cache/Varnel/temp", "/home/ann/.local/state/Varnel"},
+        {"/xdg/conf", "/xdg/cache", "/xdg/state", "/xdg/conf/Varnel/Varnel.ini",
+         "/xdg/cache/Varnel/temp", "/xdg/state/Varnel"},
+        {"relative/conf", "", "relative/state", "/home/ann/.config/Varnel/Varnel.ini",
+         "/home/ann/.cache/Varnel/temp", "/home/ann/.local/state/Varnel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config ? c.config : "(unset)");
         const ScopedEnv config("XDG_CONFIG_HOME", c.config);
         const ScopedEnv cache("XDG_CACHE_HOME", c.cache);
+        const ScopedEnv state("XDG_STATE_HOME", c.state);
         EXPECT_EQ(varnel::settingsFilePath(), c.settings);
         EXPECT_EQ(varnel::tempFolder(), c.temp);
+        EXPECT_EQ(varnel::stateFolder(), c.kept);
     }
 }
 

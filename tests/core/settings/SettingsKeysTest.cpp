@@ -44,6 +44,7 @@ TEST(SettingsKeys, DefaultsWrittenOutGiveTheseLines) {
     EXPECT_EQ(test::readFile(dir / "Varnel.ini"),
               "[Main]\nPath=" + musicFolder().string() +
                   "\nJobs=0\nCoverFiles=0\nKeepGoing=1\nNamePattern={title}\nExisting=0\n"
+                  "RememberList=1\n"
                   "\n[Fade]\nIn=0\nOut=0\nIntime=17\nOuttime=17\n"
                   "\n[Rm]\nformat=0\n"
                   "\n[mp3]\nbitrate=9\nchannel=1\nfrequency=7\nquality=5\n"

@@ -98,6 +98,7 @@ struct MainWindowFixture : testing::Test {
         ::setenv("HOME", home.path().c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
         std::filesystem::create_directories(home / "src");
         std::filesystem::create_directories(home / "Music");  // the default output folder
     }

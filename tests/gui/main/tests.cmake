@@ -19,3 +19,8 @@ if(TARGET varnel)
                 "${PROJECT_VERSION}")
     set_tests_properties(gui_main_install_layout PROPERTIES TIMEOUT 180)
 endif()
+# The window as a child process that a test kills during a batch.
+add_executable(varnel_list_child gui/main/child/ListChild.cpp)
+target_link_libraries(varnel_list_child PRIVATE varnel_gui varnel_core)
+add_dependencies(test_gui_main varnel_list_child)
+target_compile_definitions(test_gui_main PRIVATE VARNEL_LIST_CHILD="$<TARGET_FILE:varnel_list_child>")
