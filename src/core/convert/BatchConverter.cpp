@@ -262,6 +262,18 @@ void BatchConverter::setRowStatus(int row, const std::string& status) {
     }
 }
 
+void BatchConverter::showRowLoudness(int row, std::optional<double> lufs) {
+    // An output kept back (an older one stays in its place) has no loudness to show.
+    if (!lufs || outputFile_.empty()) {
+        return;
+    }
+    if (services_.rowLoudness) {
+        services_.rowLoudness(row, static_cast<float>(*lufs));
+    } else {
+        services_.jobs->setLoudness(row, static_cast<float>(*lufs));
+    }
+}
+
 void BatchConverter::warnOnce(const std::string& warning) {
     if (services_.warn && toldWarnings_.insert(warning).second) {
         services_.warn(warning);
@@ -560,14 +572,17 @@ void BatchConverter::ConvertAudioFile(const std::string& source, int row) {
     reader.Close();
     std::unique_ptr<AtomicFile> output = writer.CloseUnpublished();
     rowUserTexts_.clear();
+    std::optional<double> lufs;
     if (measured) {
         if (const std::optional<media::Loudness> loudness = writer.OutputLoudness()) {
             rowUserTexts_ = media::replayGainTrackTags(*loudness);
+            lufs = loudness->integrated;
         }
     }
     progress(0);
     // The row reads "Finish" only once its output is there under its name.
     publish(std::move(output), row, extension);
+    showRowLoudness(row, lufs);
     rowDone(row);
 }
 
