@@ -24,8 +24,10 @@ public:
 
     // The selected rows, in list order.
     QList<int> selectedRowNumbers() const;
-    // Checked while the Output column is shown.
+    // Checked while the Output or the Loudness column is shown; the header's
+    // own menu offers them.
     QAction* showOutputAction() const { return showOutput_; }
+    QAction* showLoudnessAction() const { return showLoudness_; }
 
 signals:
     void pathsDropped(const QStringList& paths);
@@ -40,6 +42,7 @@ protected:
 private:
     int extraWidth_ = 0;
     QAction* showOutput_ = nullptr;
+    QAction* showLoudness_ = nullptr;
 };
 
 // The local files and folders among dropped data, in order.
