@@ -67,8 +67,10 @@ JobListView::JobListView(QWidget* parent) : QTableView(parent) {
         auto* action = new QAction(QString::fromLatin1(JobListModel::headerText(column)), this);
         action->setObjectName(QString::fromLatin1(name));
         action->setCheckable(true);
-        connect(action, &QAction::toggled, this,
-                [this, column](bool shown) { setColumnHidden(column, !shown); });
+        connect(action, &QAction::toggled, this, [this, column](bool shown) {
+            setColumnHidden(column, !shown);
+            makeRoomFor(column, shown);
+        });
         horizontalHeader()->addAction(action);
         return action;
     };
@@ -122,6 +124,29 @@ void JobListView::setExtraWidth(int extra) {
     const int path = JobListModel::PathColumn;
     setColumnWidth(title, std::max(kNarrowest, columnWidth(title) + delta / 2));
     setColumnWidth(path, std::max(kNarrowest, columnWidth(path) + delta - delta / 2));
+}
+
+void JobListView::makeRoomFor(int column, bool shown) {
+    if (model() == nullptr) {
+        return;
+    }
+    constexpr int kNarrowest = 40;
+    const int title = JobListModel::TitleColumn;
+    const int path = JobListModel::PathColumn;
+    if (!shown) {
+        const auto [fromTitle, fromPath] = lent_[column];
+        setColumnWidth(title, columnWidth(title) + fromTitle);
+        setColumnWidth(path, columnWidth(path) + fromPath);
+        lent_.erase(column);
+        return;
+    }
+    const int wanted = columnWidth(column);
+    const int fromTitle = std::clamp(wanted / 2, 0, std::max(0, columnWidth(title) - kNarrowest));
+    const int fromPath =
+        std::clamp(wanted - fromTitle, 0, std::max(0, columnWidth(path) - kNarrowest));
+    lent_[column] = {fromTitle, fromPath};
+    setColumnWidth(title, columnWidth(title) - fromTitle);
+    setColumnWidth(path, columnWidth(path) - fromPath);
 }
 
 QList<int> JobListView::selectedRowNumbers() const {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QStringList>
 #include <QTableView>
+#include <map>
 
 namespace varnel::gui {
 
@@ -40,7 +41,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // An optional column shown takes its room from Title and Path, so that it
+    // is in sight without scrolling; hidden again, it gives the room back.
+    void makeRoomFor(int column, bool shown);
+
     int extraWidth_ = 0;
+    std::map<int, std::pair<int, int>> lent_;  // by column: what Title and Path gave
     QAction* showOutput_ = nullptr;
     QAction* showLoudness_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QHeaderView>
+#include <tuple>
 
 #include "MainWindowFixture.h"
 #include "main/JobListModel.h"
@@ -15,6 +16,16 @@ using LoudnessColumn = MainWindowFixture;
 
 QString shownLoudness(Tfm_main& window, int row) {
     return window.lv->model()->index(row, JobListModel::LoudnessColumn).data().toString();
+}
+
+// How wide the columns in sight are together, and Title and Path each.
+std::tuple<int, int, int> widths(const JobListView& list) {
+    int shown = 0;
+    for (int column = 0; column < JobListModel::ColumnCount; ++column) {
+        shown += list.isColumnHidden(column) ? 0 : list.columnWidth(column);
+    }
+    return {shown, list.columnWidth(JobListModel::TitleColumn),
+            list.columnWidth(JobListModel::PathColumn)};
 }
 
 }  // namespace
@@ -65,8 +76,15 @@ TEST_F(LoudnessColumn, IsShownOrHiddenFromTheHeaderAndRemembered) {
 
     for (const bool shown : {true, false}) {
         SCOPED_TRACE(shown);
+        // Shown, the column takes its room from Title and Path, so that it is
+        // in sight without scrolling; hidden, it gives the room back.
+        const auto [before, title, path] = widths(*main->lv);
         main->lv->showLoudnessAction()->trigger();
         EXPECT_EQ(main->lv->isColumnHidden(JobListModel::LoudnessColumn), !shown);
+        EXPECT_EQ(std::get<0>(widths(*main->lv)), before);
+        main->lv->showLoudnessAction()->toggle();
+        EXPECT_EQ(widths(*main->lv), std::make_tuple(before, title, path));
+        main->lv->showLoudnessAction()->toggle();
         closeAll();
         open();
         EXPECT_EQ(main->lv->showLoudnessAction()->isChecked(), shown);
