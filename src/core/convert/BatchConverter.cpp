@@ -266,6 +266,18 @@ void BatchConverter::setRowStatus(int row, const std::string& status) {
     }
 }
 
+void BatchConverter::showRowLoudness(int row, std::optional<double> lufs) {
+    // An output kept back (an older one stays in its place) has no loudness to show.
+    if (!lufs || outputFile_.empty()) {
+        return;
+    }
+    if (services_.rowLoudness) {
+        services_.rowLoudness(row, static_cast<float>(*lufs));
+    } else {
+        services_.jobs->setLoudness(row, static_cast<float>(*lufs));
+    }
+}
+
 void BatchConverter::warnOnce(const std::string& warning) {
     if (services_.warn && toldWarnings_.insert(warning).second) {
         services_.warn(warning);
@@ -568,10 +580,13 @@ void BatchConverter::ConvertAudioFile(const std::string& source, int row) {
     std::unique_ptr<AtomicFile> output = writer.CloseUnpublished();
     rowUserTexts_.clear();
     std::optional<media::LoudnessMeter> meter;
+    std::optional<double> lufs;
     if (measured) {
         meter = writer.TakeOutputMeter();
         if (meter) {
-            rowUserTexts_ = gainTexts(extension, meter->result(), false);
+            const media::Loudness values = meter->result();
+            rowUserTexts_ = gainTexts(extension, values, false);
+            lufs = values.integrated;
         }
     }
     AudioFileinfo published = rowInfo(row);
@@ -579,6 +594,7 @@ void BatchConverter::ConvertAudioFile(const std::string& source, int row) {
     progress(0);
     // The row reads "Finish" only once its output is there under its name.
     publish(std::move(output), row, extension);
+    showRowLoudness(row, lufs);
     if (album && meter && !cutShort_ && !outputFile_.empty()) {
         keepForAlbum(row, std::move(*meter), std::move(published));
     }

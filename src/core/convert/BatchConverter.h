@@ -73,6 +73,8 @@ struct BatchServices {
     // A lane of a parallel run has no job list: it is handed its row and
     // tells its status changes here.
     std::function<void(int row, const std::string& status)> rowStatus;
+    // ... and the loudness measured on a row's published output, in LUFS.
+    std::function<void(int row, float lufs)> rowLoudness{};
     // The components of one more lane, for runs of more than one row at once.
     std::function<std::unique_ptr<ConversionLane>()> makeLane;
 };
@@ -285,6 +287,8 @@ private:
     void collectSources();
     const AudioFileinfo& rowInfo(int row) const;
     void setRowStatus(int row, const std::string& status);
+    // Shows the loudness measured on the row's output, once it is published.
+    void showRowLoudness(int row, std::optional<double> lufs);
     std::filesystem::path renderFolder(int row);
     // Warnings reach the user once each, whichever lane met them.
     void warnOnce(const std::string& warning);

@@ -30,6 +30,7 @@ BatchServices ConversionComponents::services(const SettingsStore& settings,
         .tempFolder = {},
         .warn = nullptr,
         .rowStatus = nullptr,
+        .rowLoudness = nullptr,
         .makeLane = nullptr,
     };
 }

@@ -7,14 +7,16 @@ namespace varnel {
 
 LoudnessChoice readLoudnessChoice(const SettingsStore& settings) {
     LoudnessChoice choice;
-    choice.tags = static_cast<GainTags>(settings.read(keys::kLoudnessTags));
-    choice.peak =
-        settings.read(keys::kLoudnessPeak) == 1 ? media::PeakKind::Sample : media::PeakKind::True;
+    // A hand-edited value never reaches the run as it stands: a choice outside
+    // its list is the default, a level beyond its scale the nearest end.
+    choice.tags = static_cast<GainTags>(settings.readInRange(keys::kLoudnessTags));
+    choice.peak = settings.readInRange(keys::kLoudnessPeak) == 1 ? media::PeakKind::Sample
+                                                                 : media::PeakKind::True;
     if (settings.read(keys::kNormalise)) {
-        choice.normaliseLufs = settings.read(keys::kNormaliseTarget);
+        choice.normaliseLufs = settings.readNearest(keys::kNormaliseTarget);
     }
     choice.normaliseAlbum = settings.read(keys::kNormaliseAlbum);
-    choice.ceilingDb = settings.read(keys::kLoudnessCeiling) / 10.0;
+    choice.ceilingDb = settings.readNearest(keys::kLoudnessCeiling) / 10.0;
     return choice;
 }
 

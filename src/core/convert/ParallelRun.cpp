@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <system_error>
 
 #include "base/RunFolder.h"
@@ -10,6 +11,17 @@
 #include "joblist/JobTexts.h"
 
 namespace varnel {
+
+namespace {
+
+// A lane's measured loudness travels in a report's number, in hundredths of a LU.
+constexpr float kLoudnessScale = 100.0F;
+
+}  // namespace
+
+float ParallelRun::loudnessOf(const Report& report) {
+    return static_cast<float>(report.value) / kLoudnessScale;
+}
 
 ParallelRun::ParallelRun(BatchConverter& owner) : owner_(owner) {}
 
@@ -26,6 +38,8 @@ ParallelRun::~ParallelRun() {
         try {
             if (report.kind == Report::Kind::Status) {
                 owner_.services_.jobs->setStatus(report.row, report.text);
+            } else if (report.kind == Report::Kind::Loudness) {
+                owner_.services_.jobs->setLoudness(report.row, loudnessOf(report));
             } else if (report.kind == Report::Kind::Finished && owner_.services_.rowFinished) {
                 owner_.services_.rowFinished(report.row, report.text);
             }
@@ -48,6 +62,10 @@ ParallelRun::Lane& ParallelRun::lane(std::size_t index) {
     });
     services.rowStatus = [this, id](int row, const std::string& status) {
         post(Report::of(Report::Kind::Status, id, row, status));
+    };
+    services.rowLoudness = [this, id](int row, float lufs) {
+        post(Report::of(Report::Kind::Loudness, id, row, {},
+                        static_cast<int>(std::lround(lufs * kLoudnessScale))));
     };
     services.showProgress = [this, id](int value) {
         post(Report::of(Report::Kind::Progress, id, 0, {}, value));
@@ -94,6 +112,9 @@ void ParallelRun::handle(Report& report) {
         case Report::Kind::Progress:
             // A row's progress only grows; the drop to 0 at its end is not the batch's.
             from.value = std::max(from.value, report.value);
+            break;
+        case Report::Kind::Loudness:
+            owner_.services_.jobs->setLoudness(report.row, loudnessOf(report));
             break;
         case Report::Kind::Finished:
             if (owner_.services_.rowFinished) {

@@ -42,7 +42,7 @@ private:
     };
 
     struct Report {
-        enum class Kind { Status, Progress, Finished, Warning, Done };
+        enum class Kind { Status, Progress, Finished, Warning, Loudness, Done };
         Kind kind = Kind::Status;
         int lane = 0;
         int row = 0;
@@ -63,6 +63,7 @@ private:
     };
 
     Lane& lane(std::size_t index);
+    static float loudnessOf(const Report& report);
     void post(Report report);
     // Takes the queued reports on the coordinating thread.
     void drain();

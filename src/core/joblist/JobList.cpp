@@ -41,7 +41,19 @@ void JobList::removeAt(int index) {
 }
 
 void JobList::setStatus(int index, const std::string& status) {
-    rows_.at(static_cast<std::size_t>(index)).status = status;
+    JobRow& row = rows_.at(static_cast<std::size_t>(index));
+    row.status = status;
+    // The value measured before describes an output this conversion replaces.
+    if (status == kStatusConverting) {
+        row.loudness.reset();
+    }
+    if (listener_) {
+        listener_->rowChanged(index);
+    }
+}
+
+void JobList::setLoudness(int index, std::optional<float> lufs) {
+    rows_.at(static_cast<std::size_t>(index)).loudness = lufs;
     if (listener_) {
         listener_->rowChanged(index);
     }

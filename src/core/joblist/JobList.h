@@ -22,6 +22,9 @@ struct JobRow {
     std::string status;
     // The folder Add Folder took the file from; empty for a file added alone.
     std::string addedFrom{};
+    // The integrated loudness of the row's output in LUFS, when the run that
+    // made it measured one; a new conversion of the row starts without it.
+    std::optional<float> loudness{};
 
     bool operator==(const JobRow&) const = default;
 };
@@ -66,6 +69,7 @@ public:
     AudioFileinfo& info(int index) { return infos_.at(static_cast<std::size_t>(index)); }
 
     void setStatus(int index, const std::string& status);
+    void setLoudness(int index, std::optional<float> lufs);
     // The tag editor changes a row's record and, through the title, its caption.
     void setInfo(int index, const AudioFileinfo& info);
     void setCaption(int index, const std::string& caption);

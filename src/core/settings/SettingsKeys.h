@@ -141,6 +141,9 @@ inline constexpr IntegerKey kWindowTop{"Window", "Top", 0, -kMaxWindowCoordinate
 inline constexpr IntegerKey kWindowWidth{"Window", "Width", 0, 0, kMaxWindowCoordinate};
 inline constexpr IntegerKey kWindowHeight{"Window", "Height", 0, 0, kMaxWindowCoordinate};
 inline constexpr BoolKey kWindowMaximized{"Window", "Maximized", false};
+// The job list's columns that are hidden until the user asks for them.
+inline constexpr BoolKey kOutputColumn{"Window", "OutputColumn", false};
+inline constexpr BoolKey kLoudnessColumn{"Window", "LoudnessColumn", false};
 
 // How outputs are named: a pattern of tag fields, and what happens when the
 // name is taken (0 the next free name, 1 skip the row, 2 replace an older output).
@@ -170,7 +173,7 @@ inline constexpr std::array<AnyKey, 5> kMainWindowKeys = {
 };
 
 // The keys the settings dialog loads and saves, in the order it saves them.
-inline constexpr std::array<AnyKey, 50> kDialogKeys = {
+inline constexpr std::array<AnyKey, 56> kDialogKeys = {
     &kRmCodec,
     &kMp3Bitrate, &kMp3Channel, &kMp3Frequency, &kMp3Quality,
     &kVbrCodingMethod, &kVbrBitrate, &kVbrQuality, &kVbrHeader, &kVbrEnforceMinBitrate,
@@ -186,6 +189,8 @@ inline constexpr std::array<AnyKey, 50> kDialogKeys = {
     &kJobs, &kCoverFiles, &kKeepGoing, &kNamePattern, &kExisting,
     &kFlacLevel, &kOpusBitrate, &kOpusMode, &kAacBitrate,
     &kRememberList,
+    &kLoudnessTags, &kLoudnessPeak, &kNormalise, &kNormaliseTarget, &kNormaliseAlbum,
+    &kLoudnessCeiling,
 };
 // clang-format on
 

@@ -13,8 +13,8 @@ struct ColumnInfo {
 };
 
 constexpr ColumnInfo kColumns[] = {
-    {"File Title", 112}, {"File Path", 122}, {"Time", 68},
-    {"Size", 68},        {"Status", 70},     {"Output", 200},
+    {"File Title", 112}, {"File Path", 122}, {"Time", 68},     {"Size", 68},
+    {"Status", 70},      {"Output", 200},    {"Loudness", 80},
 };
 
 }  // namespace
@@ -65,6 +65,13 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
                     return QString::fromStdString(row.status);
                 case OutputColumn:
                     return outputNamer_ ? outputNamer_(index.row()) : QString();
+                case LoudnessColumn:
+                    return row.loudness ? loudnessText(*row.loudness) : QString();
+            }
+            return {};
+        case Qt::TextAlignmentRole:
+            if (index.column() == LoudnessColumn) {
+                return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
             }
             return {};
         case Qt::ForegroundRole:
@@ -78,6 +85,10 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
         default:
             return {};
     }
+}
+
+QString JobListModel::loudnessText(float lufs) {
+    return QString::number(static_cast<double>(lufs), 'f', 1) + QStringLiteral(" LUFS");
 }
 
 void JobListModel::refreshOutputs() {

@@ -8,7 +8,8 @@
 namespace varnel::gui {
 
 // The job list as a table for the list view: "File Title", "File Path",
-// "Time", "Size", "Status", and "Output", the name a row's output will get.
+// "Time", "Size", "Status", "Output", the name a row's output will get, and
+// "Loudness", measured on the row's output.
 // It only shows the core list; every change comes from the list itself.
 class JobListModel : public QAbstractTableModel, private JobListListener {
     Q_OBJECT
@@ -20,6 +21,7 @@ public:
         SizeColumn,
         StatusColumn,
         OutputColumn,
+        LoudnessColumn,
         ColumnCount
     };
 
@@ -35,6 +37,9 @@ public:
     // The header texts and initial widths of the columns.
     static const char* headerText(int column);
     static int initialWidth(int column);
+
+    // What the Loudness column shows for a value: "-9.8 LUFS".
+    static QString loudnessText(float lufs);
 
     // What the Output column shows for a row.
     void setOutputNamer(std::function<QString(int row)> namer) { outputNamer_ = std::move(namer); }

@@ -61,20 +61,29 @@ JobListView::JobListView(QWidget* parent) : QTableView(parent) {
     setDragDropMode(QAbstractItemView::DropOnly);
     setDropIndicatorShown(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
-    // The header's own menu shows or hides the Output column.
-    showOutput_ = new QAction("Output", this);
-    showOutput_->setObjectName("act_showoutput");
-    showOutput_->setCheckable(true);
-    connect(showOutput_, &QAction::toggled, this,
-            [this](bool shown) { setColumnHidden(JobListModel::OutputColumn, !shown); });
+    // The header's own menu shows or hides the columns not everyone wants.
     horizontalHeader()->setContextMenuPolicy(Qt::ActionsContextMenu);
-    horizontalHeader()->addAction(showOutput_);
+    const auto optional = [this](int column, const char* name) {
+        auto* action = new QAction(QString::fromLatin1(JobListModel::headerText(column)), this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setCheckable(true);
+        connect(action, &QAction::toggled, this, [this, column](bool shown) {
+            setColumnHidden(column, !shown);
+            makeRoomFor(column, shown);
+        });
+        horizontalHeader()->addAction(action);
+        return action;
+    };
+    showOutput_ = optional(JobListModel::OutputColumn, "act_showoutput");
+    showLoudness_ = optional(JobListModel::LoudnessColumn, "act_showloudness");
 }
 
 void JobListView::setModel(QAbstractItemModel* model) {
     QTableView::setModel(model);
-    // The output names are there for whoever asks for them from the header's menu.
+    // The output names and loudness are there for whoever asks for them from
+    // the header's menu.
     setColumnHidden(JobListModel::OutputColumn, !showOutput_->isChecked());
+    setColumnHidden(JobListModel::LoudnessColumn, !showLoudness_->isChecked());
     for (int column = 0; column < JobListModel::ColumnCount; ++column) {
         setColumnWidth(column, JobListModel::initialWidth(column));
     }
@@ -87,6 +96,13 @@ void JobListView::setModel(QAbstractItemModel* model) {
     }
     const int needed =
         longest + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+    // A low loudness whole, in the same margins.
+    const int loudness = JobListModel::LoudnessColumn;
+    setColumnWidth(
+        loudness,
+        std::max(columnWidth(loudness),
+                 fontMetrics().horizontalAdvance(JobListModel::loudnessText(-88.8F)) +
+                     2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8));
     const int status = JobListModel::StatusColumn;
     const int path = JobListModel::PathColumn;
     if (needed > columnWidth(status)) {
@@ -108,6 +124,29 @@ void JobListView::setExtraWidth(int extra) {
     const int path = JobListModel::PathColumn;
     setColumnWidth(title, std::max(kNarrowest, columnWidth(title) + delta / 2));
     setColumnWidth(path, std::max(kNarrowest, columnWidth(path) + delta - delta / 2));
+}
+
+void JobListView::makeRoomFor(int column, bool shown) {
+    if (model() == nullptr) {
+        return;
+    }
+    constexpr int kNarrowest = 40;
+    const int title = JobListModel::TitleColumn;
+    const int path = JobListModel::PathColumn;
+    if (!shown) {
+        const auto [fromTitle, fromPath] = lent_[column];
+        setColumnWidth(title, columnWidth(title) + fromTitle);
+        setColumnWidth(path, columnWidth(path) + fromPath);
+        lent_.erase(column);
+        return;
+    }
+    const int wanted = columnWidth(column);
+    const int fromTitle = std::clamp(wanted / 2, 0, std::max(0, columnWidth(title) - kNarrowest));
+    const int fromPath =
+        std::clamp(wanted - fromTitle, 0, std::max(0, columnWidth(path) - kNarrowest));
+    lent_[column] = {fromTitle, fromPath};
+    setColumnWidth(title, columnWidth(title) - fromTitle);
+    setColumnWidth(path, columnWidth(path) - fromPath);
 }
 
 QList<int> JobListView::selectedRowNumbers() const {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QStringList>
 #include <QTableView>
+#include <map>
 
 namespace varnel::gui {
 
@@ -24,8 +25,10 @@ public:
 
     // The selected rows, in list order.
     QList<int> selectedRowNumbers() const;
-    // Checked while the Output column is shown.
+    // Checked while the Output or the Loudness column is shown; the header's
+    // own menu offers them.
     QAction* showOutputAction() const { return showOutput_; }
+    QAction* showLoudnessAction() const { return showLoudness_; }
 
 signals:
     void pathsDropped(const QStringList& paths);
@@ -38,8 +41,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // An optional column shown takes its room from Title and Path, so that it
+    // is in sight without scrolling; hidden again, it gives the room back.
+    void makeRoomFor(int column, bool shown);
+
     int extraWidth_ = 0;
+    std::map<int, std::pair<int, int>> lent_;  // by column: what Title and Path gave
     QAction* showOutput_ = nullptr;
+    QAction* showLoudness_ = nullptr;
 };
 
 // The local files and folders among dropped data, in order.

@@ -126,6 +126,7 @@ void Tfm_main::buildControls() {
     model_->setOutputNamer([this](int row) { return outputName(row); });
     connect(lv->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &Tfm_main::showSelectedOutput);
+    keepColumnsChosen();
 
     scmb = new FormatComboBox(this);
     scmb->setObjectName("scmb");
@@ -192,6 +193,7 @@ void Tfm_main::FormShow() {
     try {
         session_->startUp();
         restorePlace();
+        restoreColumns();
         fillCodecList();
         namingChanged();
     } catch (const std::exception& e) {
@@ -362,6 +364,39 @@ void Tfm_main::restorePlace() {
     setGeometry(place);
     if (settings.read(keys::kWindowMaximized) && maximumSize() != minimumSize()) {
         setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+namespace {
+
+struct OptionalColumn {
+    QAction* (JobListView::*action)() const;
+    const BoolKey* key;
+};
+
+constexpr OptionalColumn kOptionalColumns[] = {
+    {&JobListView::showOutputAction, &keys::kOutputColumn},
+    {&JobListView::showLoudnessAction, &keys::kLoudnessColumn},
+};
+
+}  // namespace
+
+void Tfm_main::restoreColumns() {
+    for (const OptionalColumn& column : kOptionalColumns) {
+        (lv->*column.action)()->setChecked(session_->settings().read(*column.key));
+    }
+}
+
+void Tfm_main::keepColumnsChosen() {
+    for (const OptionalColumn& column : kOptionalColumns) {
+        // Only the user's choice is stored, not the one restored at start-up.
+        connect((lv->*column.action)(), &QAction::triggered, this, [this, column](bool shown) {
+            try {
+                session_->settings().write(*column.key, shown);
+            } catch (const std::exception& e) {
+                showError(QString::fromUtf8(e.what()));
+            }
+        });
     }
 }
 

@@ -194,6 +194,10 @@ private:
     void skinResized();
     // The place the window had when it last closed, when it is on a screen.
     void restorePlace();
+    // The optional columns of the list as the user left them; each choice
+    // from the header's menu is stored at once.
+    void restoreColumns();
+    void keepColumnsChosen();
     SettingsBatch placeToStore() const;
 
     UserDialogs& dialogs_;

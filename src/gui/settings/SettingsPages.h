@@ -1,9 +1,12 @@
 #pragma once
 
+#include <vector>
+
 #include "settings/SettingsPage.h"
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -234,6 +237,31 @@ public:
 
 private:
     QSpinBox* bitrate_;
+};
+
+// ReplayGain tags and normalisation: what a run measures, and the gain it
+// gives. Controls that only matter while normalising are disabled without it.
+class LoudnessPage : public SettingsPage {
+    Q_OBJECT
+public:
+    explicit LoudnessPage(QWidget* parent = nullptr);
+    void load(const SettingsStore& settings, const FadeSettings& fades) override;
+    void save(SettingsBatch& batch, FadeSettings& fades) const override;
+
+protected:
+    void updateEnabled() override;
+
+private:
+    void showTarget(int lufs);
+
+    QComboBox* tags_;
+    QComboBox* peak_;
+    QLabel* peakCaption_;
+    QCheckBox* normalise_;
+    QComboBox* target_;
+    QComboBox* album_;
+    QDoubleSpinBox* ceiling_;
+    std::vector<QLabel*> normaliseCaptions_;
 };
 
 }  // namespace varnel::gui

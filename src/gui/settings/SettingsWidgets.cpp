@@ -40,6 +40,16 @@ QLineEdit* fieldOf(QSpinBox* upDown) {
     return upDown->findChild<QLineEdit*>();
 }
 
+QLabel* makeNote(const QString& text, QWidget* parent) {
+    auto* note = new QLabel(text, parent);
+    note->setWordWrap(true);
+    // Its own width is not asked for; its height follows the width it gets.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    note->setSizePolicy(policy);
+    return note;
+}
+
 QLabel* addRow(QGridLayout* grid, const QString& caption, QWidget* control) {
     // An empty grid already counts one row.
     int row = 0;

@@ -40,6 +40,10 @@ QSpinBox* makeUpDown(const QString& upDownName, const QString& fieldName, int mi
                      QWidget* parent);
 QLineEdit* fieldOf(QSpinBox* upDown);
 
+// A few lines that tell what a page's settings do: they wrap to the width the
+// other pages give the dialog, and the page is as tall as they need.
+QLabel* makeNote(const QString& text, QWidget* parent);
+
 // Adds "caption" and a control as one row of a two-column form grid.
 QLabel* addRow(QGridLayout* grid, const QString& caption, QWidget* control);
 

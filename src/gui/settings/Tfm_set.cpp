@@ -66,10 +66,11 @@ Tfm_set::Tfm_set(SettingsStore& settings, FadeSettings& fades, UserDialogs& dial
     auto* flac = new FlacPage;
     auto* opus = new OpusPage;
     auto* aac = new AacPage;
+    auto* loudness = new LoudnessPage;
     pages_ = {general, mp3,    vbr, filter, expert, presets, commandLine_,
-              wav,     wmaRm_, ogg, flac,   opus,   aac};
-    nodePages_ = {general,      mp3, mp3,    vbr, filter, expert, presets,
-                  commandLine_, wav, wmaRm_, ogg, flac,   opus,   aac};
+              wav,     wmaRm_, ogg, flac,   opus,   aac,     loudness};
+    nodePages_ = {general, mp3,    mp3, vbr,  filter, expert, presets, commandLine_,
+                  wav,     wmaRm_, ogg, flac, opus,   aac,    loudness};
 
     tree_ = new QTreeWidget(this);
     tree_->setObjectName("TreeView1");
@@ -83,7 +84,7 @@ Tfm_set::Tfm_set(SettingsStore& settings, FadeSettings& fades, UserDialogs& dial
         mp3Node->addChild(new QTreeWidgetItem(QStringList{child}));
     }
     tree_->addTopLevelItem(mp3Node);
-    for (const char* node : {"WAV", "WMA/RM", "OGG", "FLAC", "Opus", "M4A (AAC)"}) {
+    for (const char* node : {"WAV", "WMA/RM", "OGG", "FLAC", "Opus", "M4A (AAC)", "Loudness"}) {
         tree_->addTopLevelItem(new QTreeWidgetItem(QStringList{node}));
     }
     tree_->expandAll();
@@ -173,7 +174,14 @@ void Tfm_set::showSettings() {
 void Tfm_set::sizeToPages() {
     // Measured at the first opening, in the look the window has by then.
     auto* scroll = findChild<QScrollArea*>(QStringLiteral("pageScroll"));
-    scroll->setMinimumSize(stack_->minimumSizeHint());
+    // A note that wraps needs more lines than its page's least size tells.
+    QSize pages = stack_->minimumSizeHint();
+    for (const SettingsPage* page : pages_) {
+        if (page->hasHeightForWidth()) {
+            pages.setHeight(std::max(pages.height(), page->heightForWidth(pages.width())));
+        }
+    }
+    scroll->setMinimumSize(pages);
     layout()->activate();
     const QSize unscrolled = minimumSizeHint();
     scroll->setMinimumSize(0, 0);

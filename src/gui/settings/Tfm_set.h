@@ -42,7 +42,7 @@ public:
     // The extra MP3 encoder options as they stand now (not saved anywhere).
     QString commandLine() const;
 
-    // Shows the page of a tree node (0 to 13, counted top to bottom over the
+    // Shows the page of a tree node (0 to 14, counted top to bottom over the
     // whole tree); any other number changes nothing.
     void ShowSettingsPage(int node);
     // The tree node shown, or -1.

@@ -24,10 +24,7 @@ QGridLayout* layOut(SettingsPage* page, const QString& group, const QString& not
     auto* box = new QGroupBox(group, page);
     auto* grid = new QGridLayout(box);
     grid->setColumnStretch(2, 1);
-    auto* text = new QLabel(note, page);
-    text->setWordWrap(true);
-    // The note wraps to the width the other pages give the dialog.
-    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QLabel* text = makeNote(note, page);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(box);
     layout->addWidget(text);

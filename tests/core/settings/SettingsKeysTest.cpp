@@ -57,7 +57,8 @@ TEST(SettingsKeys, DefaultsWrittenOutGiveTheseLines) {
                   "\n[wma]\nformat=9\n"
                   "\n[ogg]\nchannel=1\nfrequency=7\nbitrate=9\nmax bitrate=9\nmin bitrate=9\n"
                   "quality=300\noggvbr=0\noggquality=0\n"
-                  "\n[flac]\nlevel=5\n\n[opus]\nbitrate=128\nmode=0\n\n[aac]\nbitrate=192\n");
+                  "\n[flac]\nlevel=5\n\n[opus]\nbitrate=128\nmode=0\n\n[aac]\nbitrate=192\n"
+                  "\n[Loudness]\nTags=0\nPeak=0\nNormalise=0\nTarget=-18\nAlbum=0\nCeiling=-10\n");
 }
 
 TEST(SettingsKeys, OutputFolderDefaultsToTheMusicFolder) {

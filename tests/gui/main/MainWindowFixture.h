@@ -137,6 +137,21 @@ struct MainWindowFixture : testing::Test {
         }
     }
 
+    // Closes the windows, children before the main window that owns them, so
+    // that the next open starts the program again.
+    void closeAll() {
+        if (main) {
+            main->close();
+        }
+        settings.reset();
+        tags.reset();
+        settingsDialog.reset();
+        about.reset();
+        chooser.reset();
+        editor.reset();
+        main.reset();
+    }
+
     // Opens with the real tag editor and settings dialog in place of the stand-ins.
     std::unique_ptr<Tfm_id3> tags;
     std::unique_ptr<Tfm_set> settings;

@@ -72,7 +72,7 @@ TEST_F(Screenshot, MainWindowWithAFewRows) {
     const char* pages[] = {"general",       "mp3",        "mp3-general", "mp3-vbr",
                            "mp3-filtering", "mp3-expert", "mp3-presets", "mp3-command-line",
                            "wav",           "wma-rm",     "ogg",         "flac",
-                           "opus",          "m4a"};
+                           "opus",          "m4a",        "loudness"};
     for (int node = 0; node < int(std::size(pages)); ++node) {
         if (node == 1) {
             continue;  // the same page as its first child

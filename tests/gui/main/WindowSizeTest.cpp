@@ -21,17 +21,6 @@ namespace varnel::gui::test {
 namespace {
 
 struct MainWindowSize : MainWindowFixture {
-    // Closes the windows, children before the main window that owns them.
-    void closeAll() {
-        if (main) {
-            main->close();
-        }
-        settingsDialog.reset();
-        about.reset();
-        chooser.reset();
-        editor.reset();
-        main.reset();
-    }
     void openSkinned() {
         open();
         if (main->plainFace()) {

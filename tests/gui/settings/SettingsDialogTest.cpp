@@ -1,3 +1,4 @@
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -74,6 +75,8 @@ bool isEnabled(SettingsDialogFixture& f, const QString& name) {
 
 const QString kHighWidth = "label:Width of Highpass filter (in Hz):";
 const QString kLowWidth = "label:Width of Lowpass filter (in Hz):";
+const QString kPeak = "label:Peak: ";
+const QString kCeiling = "label:Peak ceiling: ";
 
 }  // namespace
 
@@ -160,13 +163,46 @@ INSTANTIATE_TEST_SUITE_P(
                      {"edt_ogg_quality", true},
                      {"cb_ogg_minbit", false},
                      {"cb_ogg_bitrate", true}}},
+        EnabledCase{"LoudnessAtFirst",
+                    [](SettingsDialogFixture&) {},
+                    {{"cb_loudness_tags", true},
+                     {"cb_loudness_peak", false},
+                     {kPeak, false},
+                     {"ck_normalise", true},
+                     {"cb_normalise_target", false},
+                     {"cb_normalise_album", false},
+                     {"ud_loudness_ceiling", false},
+                     {kCeiling, false}}},
+        EnabledCase{
+            "TrackTagsOn",
+            [](SettingsDialogFixture& f) { f.list("cb_loudness_tags")->setCurrentIndex(1); },
+            {{"cb_loudness_peak", true}, {kPeak, true}, {"cb_normalise_target", false}}},
+        EnabledCase{"NormaliseOn",
+                    [](SettingsDialogFixture& f) { f.check("ck_normalise")->click(); },
+                    {{"cb_loudness_peak", true},
+                     {"cb_normalise_target", true},
+                     {"cb_normalise_album", true},
+                     {"ud_loudness_ceiling", true},
+                     {kCeiling, true}}},
+        EnabledCase{"TagsAndNormaliseOffAgain",
+                    [](SettingsDialogFixture& f) {
+                        f.list("cb_loudness_tags")->setCurrentIndex(2);
+                        f.check("ck_normalise")->click();
+                        f.list("cb_loudness_tags")->setCurrentIndex(0);
+                        f.check("ck_normalise")->click();
+                    },
+                    {{"cb_loudness_peak", false},
+                     {kPeak, false},
+                     {"cb_normalise_album", false},
+                     {"ud_loudness_ceiling", false}}},
         // Loading sets the same states as the user's clicks.
         EnabledCase{"LoadedFromTheFile",
                     [](SettingsDialogFixture& f) {
                         f.dialog.hide();
                         writeFile(f.file,
                                   "[MP3VBR]\nCoding Method=3\n[MP3Filt]\nchLFilt=1\n"
-                                  "[MP3Prest]\nalt=1\n[wav]\nmode=2\n[ogg]\noggquality=1\n");
+                                  "[MP3Prest]\nalt=1\n[wav]\nmode=2\n[ogg]\noggquality=1\n"
+                                  "[Loudness]\nNormalise=1\n");
                         f.dialog.show();
                     },
                     {{"cb_mp3_vbr", true},
@@ -179,7 +215,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {"cb_wav_bit", true},
                      {"ud_ogg_quality", true},
                      {"ck_oggvbr", false},
-                     {"cb_ogg_maxbit", false}}}),
+                     {"cb_ogg_maxbit", false},
+                     {"cb_loudness_peak", true},
+                     {"ud_loudness_ceiling", true}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsDialog, StoredValuesOutsideTheirRanges) {
@@ -210,6 +248,79 @@ TEST(SettingsDialog, StoredValuesOutsideTheirRanges) {
     EXPECT_EQ(f.store.read(keys::kOggQuality), 1000);
 }
 
+// What the loudness page shows of a stored choice, and what Ok stores of it:
+// a target none of the four listed shows as itself, numbers beyond their
+// scale as its nearest end.
+TEST(SettingsDialog, TheLoudnessPageShowsAndStoresTheStoredChoice) {
+    struct Case {
+        const char* stored;
+        QString tags;
+        QString peak;
+        bool normalise;
+        QString target;
+        QString album;
+        QString ceiling;
+        int savedTarget;
+        int savedCeiling;
+    };
+    const Case cases[] = {
+        {"", "Off", "True peak, slower", false, "-18 LUFS (ReplayGain)", "Each track on its own",
+         "-1.0 dB", -18, -10},
+        {"Tags=2\nPeak=1\nNormalise=1\nTarget=-23\nAlbum=1\nCeiling=-3\n", "Track and album",
+         "Sample peak, faster", true, "-23 LUFS (broadcast)", "Each album as one", "-0.3 dB", -23,
+         -3},
+        {"Tags=1\nTarget=-20\nCeiling=-90\n", "Track", "True peak, slower", false, "-20 LUFS",
+         "Each track on its own", "-9.0 dB", -20, -90},
+        {"Tags=9\nPeak=4\nTarget=-99\nCeiling=12\n", "Off", "True peak, slower", false, "-40 LUFS",
+         "Each track on its own", "0.0 dB", -40, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SettingsDialogFixture f;
+        writeFile(f.file, std::string("[Loudness]\n") + c.stored);
+        f.dialog.show();
+        f.dialog.ShowSettingsPage(14);
+        EXPECT_EQ(f.list("cb_loudness_tags")->currentText(), c.tags);
+        EXPECT_EQ(f.list("cb_loudness_peak")->currentText(), c.peak);
+        EXPECT_EQ(f.check("ck_normalise")->isChecked(), c.normalise);
+        EXPECT_EQ(f.list("cb_normalise_target")->currentText(), c.target);
+        EXPECT_EQ(f.list("cb_normalise_album")->currentText(), c.album);
+        EXPECT_EQ(f.get<QDoubleSpinBox>("ud_loudness_ceiling")->text(), c.ceiling);
+        f.ok();
+        EXPECT_EQ(f.store.read(keys::kNormaliseTarget), c.savedTarget);
+        EXPECT_EQ(f.store.read(keys::kLoudnessCeiling), c.savedCeiling);
+    }
+}
+
+TEST(SettingsDialog, TheLoudnessPageStoresTheUsersChoice) {
+    SettingsDialogFixture f;
+    writeFile(f.file, "[Loudness]\nTarget=-20\n");
+    f.dialog.show();
+    f.dialog.ShowSettingsPage(14);
+    QComboBox* target = f.list("cb_normalise_target");
+    // Four targets to choose from, and the one the file holds.
+    EXPECT_EQ(target->count(), 5);
+    f.list("cb_loudness_tags")->setCurrentIndex(2);
+    f.list("cb_loudness_peak")->setCurrentIndex(1);
+    f.check("ck_normalise")->click();
+    target->setCurrentIndex(0);
+    f.list("cb_normalise_album")->setCurrentIndex(1);
+    auto* ceiling = f.get<QDoubleSpinBox>("ud_loudness_ceiling");
+    ceiling->setValue(-1.0);
+    ceiling->stepBy(-5);
+    f.ok();
+    EXPECT_EQ(f.store.read(keys::kLoudnessTags), 2);
+    EXPECT_EQ(f.store.read(keys::kLoudnessPeak), 1);
+    EXPECT_TRUE(f.store.read(keys::kNormalise));
+    EXPECT_EQ(f.store.read(keys::kNormaliseTarget), -14);
+    EXPECT_TRUE(f.store.read(keys::kNormaliseAlbum));
+    EXPECT_EQ(f.store.read(keys::kLoudnessCeiling), -15);
+    // Reopened on a listed target, the one that was not listed is gone.
+    f.dialog.show();
+    EXPECT_EQ(target->count(), 4);
+    EXPECT_EQ(target->currentText(), "-14 LUFS (streaming)");
+}
+
 TEST(SettingsDialog, TheMp3NodeAndItsGeneralChildShowTheSamePage) {
     SettingsDialogFixture f;
     f.dialog.show();
@@ -229,12 +340,13 @@ TEST(SettingsDialog, TheMp3NodeAndItsGeneralChildShowTheSamePage) {
         {3, "Set MP3 VBR"},       {4, "Set MP3 Filter"},        {5, "Set MP3 Expert"},
         {6, "Set MP3 Presets"},   {7, "Set MP3 Command Line"},  {8, "Set WAV Format"},
         {9, "Set WMA/RM Format"}, {10, "Set OGG Format"},       {11, "Set FLAC Format"},
-        {12, "Set Opus Format"},  {13, "Set M4A (AAC) Format"}, {0, "Set General"}};
+        {12, "Set Opus Format"},  {13, "Set M4A (AAC) Format"}, {14, "Set Loudness"},
+        {0, "Set General"}};
     for (const auto& [node, heading] : nodes) {
         f.dialog.ShowSettingsPage(node);
         EXPECT_EQ(f.heading(), heading) << node;
     }
-    f.dialog.ShowSettingsPage(14);
+    f.dialog.ShowSettingsPage(15);
     EXPECT_EQ(f.heading(), "Set General");
 }
 

@@ -25,15 +25,15 @@ std::filesystem::path snapshotFolder(const TempDir& fallback) {
 }  // namespace
 
 // Every text of every page is shown whole and inside its page, and the pages
-// fit the dialog, which does not grow or shrink from page to page.
+// fit the dialog as it opens, which does not grow or shrink from page to page.
 TEST(SettingsLook, EveryPageShowsItsTextsWhole) {
     SettingsDialogFixture f;
     f.dialog.setRmCodecs({"Cook", "ATRAC3"});
-    f.dialog.show();
+    f.dialog.showSettings();
     const QSize size = f.dialog.size();
     const auto folder = snapshotFolder(f.dir);
     std::filesystem::create_directories(folder);
-    for (int node = 0; node <= 10; ++node) {
+    for (int node = 0; node <= 14; ++node) {
         f.dialog.ShowSettingsPage(node);
         QWidget* page = f.dialog.findChild<QStackedWidget*>()->currentWidget();
         EXPECT_EQ(f.dialog.size(), size);

@@ -1,5 +1,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QTest>
 #include <map>
@@ -71,6 +72,8 @@ std::map<QString, QString> controlStates(gui::Tfm_set& dialog) {
             value = check->isChecked() ? "on" : "off";
         } else if (auto* number = qobject_cast<QSpinBox*>(w)) {
             value = QString::number(number->value());
+        } else if (auto* decimal = qobject_cast<QDoubleSpinBox*>(w)) {
+            value = decimal->text();
         } else {
             continue;
         }
