@@ -17,6 +17,9 @@ namespace varnel::media {
 
 struct LoudnessMeter::State {
     ebur128_state* meter = nullptr;
+    // Ours: the library's true peak costs more than all the rest of the measuring.
+    PeakMeter peaks;
+    State(int channels, int sampleRate, PeakKind kind) : peaks(channels, sampleRate, kind) {}
     ~State() {
         if (meter != nullptr) {
             ebur128_destroy(&meter);
@@ -76,13 +79,13 @@ void placeChannels(ebur128_state* meter, int channels, std::uint64_t mask) {
 
 LoudnessMeter::LoudnessMeter(const std::filesystem::path& source, int channels, int sampleRate,
                              PeakKind peak, std::uint64_t channelMask)
-    : source_(source), state_(std::make_unique<State>()), channels_(channels), peakKind_(peak) {
+    : source_(source) {
     if (channels < 1 || channels > kMaxChannels || sampleRate < 16 || sampleRate > kMaxSampleRate) {
         throw MediaError(source, "cannot measure the loudness of " + std::to_string(channels) +
                                      " channels at " + std::to_string(sampleRate) + " Hz");
     }
-    const int mode = EBUR128_MODE_I | EBUR128_MODE_LRA |
-                     (peak == PeakKind::True ? EBUR128_MODE_TRUE_PEAK : EBUR128_MODE_SAMPLE_PEAK);
+    state_ = std::make_unique<State>(channels, sampleRate, peak);
+    const int mode = EBUR128_MODE_I | EBUR128_MODE_LRA;
     state_->meter =
         ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(sampleRate), mode);
     if (state_->meter == nullptr) {
@@ -103,6 +106,7 @@ void LoudnessMeter::add(const float* interleaved, std::int64_t frames) {
         EBUR128_SUCCESS) {
         throw MediaError(source_, "the loudness meter ran out of memory");
     }
+    state_->peaks.add(interleaved, frames);
 }
 
 Loudness LoudnessMeter::result() const {
@@ -118,15 +122,9 @@ Loudness LoudnessMeter::together(const std::vector<const LoudnessMeter*>& meters
     states.reserve(meters.size());
     for (const LoudnessMeter* meter : meters) {
         states.push_back(meter->state_->meter);
-        for (int channel = 0; channel < meter->channels_; ++channel) {
-            double peak = 0.0;
-            const unsigned ch = static_cast<unsigned>(channel);
-            const int rc = meter->peakKind_ == PeakKind::True
-                               ? ebur128_true_peak(meter->state_->meter, ch, &peak)
-                               : ebur128_sample_peak(meter->state_->meter, ch, &peak);
-            if (rc == EBUR128_SUCCESS && std::isfinite(peak)) {
-                values.peak = std::max(values.peak, peak);
-            }
+        const double peak = meter->state_->peaks.peak();
+        if (std::isfinite(peak)) {
+            values.peak = std::max(values.peak, peak);
         }
     }
     double integrated = -std::numeric_limits<double>::infinity();

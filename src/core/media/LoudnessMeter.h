@@ -9,11 +9,9 @@
 #include <utility>
 #include <vector>
 
-namespace varnel::media {
+#include "media/PeakMeter.h"
 
-// Which peak a measurement reports: the true (inter-sample) peak found by
-// oversampling, or the largest sample, which is cheaper.
-enum class PeakKind { True, Sample };
+namespace varnel::media {
 
 struct Loudness {
     // Integrated loudness in LUFS; nullopt when the audio is too quiet or too
@@ -48,8 +46,6 @@ private:
     struct State;
     std::filesystem::path source_;
     std::unique_ptr<State> state_;
-    int channels_ = 0;
-    PeakKind peakKind_ = PeakKind::True;
 };
 
 // Decodes a whole file with the conversion's decoders and measures it.

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/Error.h"
 #include "media/LoudnessMeter.h"
+#include "media/PeakMeter.h"
+
+#include <ebur128.h>
 
 using namespace varnel::media;
 
@@ -71,4 +76,88 @@ TEST(LoudnessMeter, MeasuresInPiecesAndRefusesImpossibleStreams) {
             EXPECT_NE(std::string(e.what()).find("/music/odd.wav"), std::string::npos) << e.what();
         }
     }
+}
+
+namespace {
+
+// Deterministic noise in [-amplitude, amplitude].
+std::vector<float> noise(std::size_t samples, float amplitude, std::uint32_t seed) {
+    std::vector<float> out(samples);
+    for (float& s : out) {
+        seed = seed * 1664525u + 1013904223u;
+        s = amplitude * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+    }
+    return out;
+}
+
+// The peak libebur128 finds, over all channels.
+double libraryPeak(const std::vector<float>& samples, int channels, int rate, PeakKind kind) {
+    ebur128_state* st =
+        ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rate),
+                     kind == PeakKind::True ? EBUR128_MODE_TRUE_PEAK : EBUR128_MODE_SAMPLE_PEAK);
+    ebur128_add_frames_float(st, samples.data(),
+                             samples.size() / static_cast<std::size_t>(channels));
+    double peak = 0.0;
+    for (int c = 0; c < channels; ++c) {
+        double value = 0.0;
+        if (kind == PeakKind::True) {
+            ebur128_true_peak(st, static_cast<unsigned>(c), &value);
+        } else {
+            ebur128_sample_peak(st, static_cast<unsigned>(c), &value);
+        }
+        peak = std::max(peak, value);
+    }
+    ebur128_destroy(&st);
+    return peak;
+}
+
+}  // namespace
+
+// Our peaks against libebur128's, at each oversampling factor, on signals whose
+// peaks lie between the samples, fed in blocks of odd sizes.
+TEST(PeakMeter, AgreesWithTheLibrary) {
+    struct Case {
+        const char* name;
+        int rate;
+        int channels;
+        std::vector<float> samples;
+    };
+    std::vector<float> quarterRate(44100 * 2);
+    for (std::size_t i = 0; i < quarterRate.size(); ++i) {
+        // fs/4 at 45 degrees: every sample is 0.707 of the crest between them.
+        const double t = static_cast<double>(i / 2);
+        quarterRate[i] = static_cast<float>(0.9 * std::sin(M_PI / 2 * t + M_PI / 4));
+    }
+    std::vector<float> burst = noise(48000, 0.3f, 5);
+    for (std::size_t i = 20000; i < 20040; ++i) {
+        burst[i] = (i % 2 == 0) ? 0.95f : -0.95f;  // at Nyquist: overshoots between samples
+    }
+    const Case cases[] = {
+        {"quarter rate", 44100, 2, quarterRate},
+        {"burst mono", 48000, 1, burst},
+        {"noise 5.1", 44100, 6, noise(44100 * 6, 0.8f, 1)},
+        {"noise 96k", 96000, 2, noise(96000, 0.7f, 2)},
+        {"noise 192k", 192000, 2, noise(192000, 0.7f, 3)},
+        {"noise 8k", 8000, 1, noise(8000, 0.7f, 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const PeakKind kind : {PeakKind::True, PeakKind::Sample}) {
+            PeakMeter ours(c.channels, c.rate, kind);
+            const std::size_t frames = c.samples.size() / static_cast<std::size_t>(c.channels);
+            for (std::size_t at = 0; at < frames;) {
+                const std::size_t n = std::min<std::size_t>(at % 2 ? 997 : 4099, frames - at);
+                ours.add(c.samples.data() + at * static_cast<std::size_t>(c.channels),
+                         static_cast<std::int64_t>(n));
+                at += n;
+            }
+            const double theirs = libraryPeak(c.samples, c.channels, c.rate, kind);
+            EXPECT_NEAR(ours.peak(), theirs, theirs * 1e-5) << (kind == PeakKind::True);
+        }
+    }
+    // The crest between the samples is found (the abrupt start overshoots a little).
+    PeakMeter crest(2, 44100, PeakKind::True);
+    crest.add(quarterRate.data(), 44100);
+    EXPECT_GT(crest.peak(), 0.89);
+    EXPECT_LT(crest.peak(), 0.93);
 }
