@@ -6,24 +6,53 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <limits>
+#include <stdexcept>
+#include <system_error>
 
 #include "base/Error.h"
 #include "media/AudioDecoder.h"
+#include "media/SampleWorker.h"
 
 namespace varnel::media {
 
-struct LoudnessMeter::State {
+// One stretch of a stream: a meter joined from parts has several, in order.
+struct MeterPart {
     ebur128_state* meter = nullptr;
     // Ours: the library's true peak costs more than all the rest of the measuring.
     PeakMeter peaks;
-    State(int channels, int sampleRate, PeakKind kind) : peaks(channels, sampleRate, kind) {}
-    ~State() {
+    MeterPart(int channels, int sampleRate, PeakKind kind) : peaks(channels, sampleRate, kind) {}
+    MeterPart(const MeterPart&) = delete;
+    MeterPart& operator=(const MeterPart&) = delete;
+    ~MeterPart() {
         if (meter != nullptr) {
             ebur128_destroy(&meter);
         }
+    }
+};
+
+struct LoudnessMeter::State {
+    std::filesystem::path source;
+    std::vector<std::unique_ptr<MeterPart>> parts;  // new frames go to the last
+    // Measures off the caller's thread; declared last so that it stops first.
+    SampleWorker worker;
+
+    State(const std::filesystem::path& file, int channels)
+        : source(file), worker(channels, [this](const float* interleaved, std::int64_t frames) {
+              measure(interleaved, frames);
+          }) {}
+
+    void measure(const float* interleaved, std::int64_t frames) {
+        MeterPart& part = *parts.back();
+        if (ebur128_add_frames_float(part.meter, interleaved, static_cast<std::size_t>(frames)) !=
+            EBUR128_SUCCESS) {
+            throw MediaError(source, "the loudness meter ran out of memory");
+        }
+        part.peaks.add(interleaved, frames);
     }
 };
 
@@ -78,20 +107,21 @@ void placeChannels(ebur128_state* meter, int channels, std::uint64_t mask) {
 }  // namespace
 
 LoudnessMeter::LoudnessMeter(const std::filesystem::path& source, int channels, int sampleRate,
-                             PeakKind peak, std::uint64_t channelMask)
-    : source_(source) {
+                             PeakKind peak, std::uint64_t channelMask) {
     if (channels < 1 || channels > kMaxChannels || sampleRate < 16 || sampleRate > kMaxSampleRate) {
         throw MediaError(source, "cannot measure the loudness of " + std::to_string(channels) +
                                      " channels at " + std::to_string(sampleRate) + " Hz");
     }
-    state_ = std::make_unique<State>(channels, sampleRate, peak);
-    const int mode = EBUR128_MODE_I | EBUR128_MODE_LRA;
-    state_->meter =
-        ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(sampleRate), mode);
-    if (state_->meter == nullptr) {
+    state_ = std::make_unique<State>(source, channels);
+    auto part = std::make_unique<MeterPart>(channels, sampleRate, peak);
+    part->meter =
+        ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(sampleRate),
+                     EBUR128_MODE_I | EBUR128_MODE_LRA);
+    if (part->meter == nullptr) {
         throw MediaError(source, "the loudness meter could not be set up (out of memory?)");
     }
-    placeChannels(state_->meter, channels, channelMask);
+    placeChannels(part->meter, channels, channelMask);
+    state_->parts.push_back(std::move(part));
 }
 
 LoudnessMeter::~LoudnessMeter() = default;
@@ -99,14 +129,29 @@ LoudnessMeter::LoudnessMeter(LoudnessMeter&&) noexcept = default;
 LoudnessMeter& LoudnessMeter::operator=(LoudnessMeter&&) noexcept = default;
 
 void LoudnessMeter::add(const float* interleaved, std::int64_t frames) {
-    if (frames <= 0) {
-        return;
+    state_->worker.add(interleaved, frames);
+}
+
+void LoudnessMeter::precede(const float* interleaved, std::int64_t frames) {
+    state_->worker.finish();
+    state_->parts.back()->peaks.precede(interleaved, frames);
+}
+
+LoudnessMeter LoudnessMeter::joined(std::vector<LoudnessMeter> parts) {
+    if (parts.empty()) {
+        throw std::invalid_argument("LoudnessMeter::joined: no parts");
     }
-    if (ebur128_add_frames_float(state_->meter, interleaved, static_cast<std::size_t>(frames)) !=
-        EBUR128_SUCCESS) {
-        throw MediaError(source_, "the loudness meter ran out of memory");
+    LoudnessMeter whole = std::move(parts.front());
+    whole.state_->worker.finish();
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        State& later = *parts[i].state_;
+        later.worker.finish();
+        for (std::unique_ptr<MeterPart>& part : later.parts) {
+            whole.state_->parts.push_back(std::move(part));
+        }
+        later.parts.clear();
     }
-    state_->peaks.add(interleaved, frames);
+    return whole;
 }
 
 Loudness LoudnessMeter::result() const {
@@ -119,12 +164,16 @@ Loudness LoudnessMeter::together(const std::vector<const LoudnessMeter*>& meters
         return values;
     }
     std::vector<ebur128_state*> states;
-    states.reserve(meters.size());
     for (const LoudnessMeter* meter : meters) {
-        states.push_back(meter->state_->meter);
-        const double peak = meter->state_->peaks.peak();
-        if (std::isfinite(peak)) {
-            values.peak = std::max(values.peak, peak);
+        // Raises what went wrong while measuring rather than give a value
+        // of the frames that were measured before.
+        meter->state_->worker.finish();
+        for (const std::unique_ptr<MeterPart>& part : meter->state_->parts) {
+            states.push_back(part->meter);
+            const double peak = part->peaks.peak();
+            if (std::isfinite(peak)) {
+                values.peak = std::max(values.peak, peak);
+            }
         }
     }
     double integrated = -std::numeric_limits<double>::infinity();
@@ -140,24 +189,112 @@ Loudness LoudnessMeter::together(const std::vector<const LoudnessMeter*>& meters
     return values;
 }
 
-LoudnessMeter measureFile(const std::filesystem::path& file, PeakKind peak,
-                          const std::function<void(double)>& progress) {
-    std::unique_ptr<AudioDecoder> decoder = openAudioDecoder(file);
-    LoudnessMeter meter(file, decoder->channels(), decoder->sampleRate(), peak,
-                        decoder->channelMask());
-    constexpr std::int64_t kBlockFrames = 16384;
-    std::vector<float> block(static_cast<std::size_t>(kBlockFrames * decoder->channels()));
-    const std::int64_t durationMs = progress ? decoder->durationMs() : 0;
-    std::int64_t done = 0;
-    while (const std::int64_t frames = decoder->read(block.data(), kBlockFrames)) {
+namespace {
+
+constexpr std::int64_t kBlockFrames = 16384;
+// A stretch shorter than this is not worth a thread: each join loses the
+// gating blocks that straddle it.
+constexpr std::int64_t kShortestPartMs = 30000;
+
+// Reads from a decoder into a meter up to frame `end` (the end of the source
+// when negative), counting what was read into `done`.
+void measureStretch(AudioDecoder& decoder, LoudnessMeter& meter, std::int64_t from,
+                    std::int64_t end, std::atomic<std::int64_t>& done,
+                    const std::function<void()>& progress) {
+    std::vector<float> block(static_cast<std::size_t>(kBlockFrames * decoder.channels()));
+    for (std::int64_t at = from; end < 0 || at < end;) {
+        const std::int64_t want = end < 0 ? kBlockFrames : std::min(kBlockFrames, end - at);
+        const std::int64_t frames = decoder.read(block.data(), want);
+        if (frames == 0) {
+            break;
+        }
         meter.add(block.data(), frames);
+        at += frames;
         done += frames;
-        if (progress && durationMs > 0) {
-            const double seconds = static_cast<double>(done) / decoder->sampleRate();
-            progress(std::min(1.0, seconds * 1000.0 / static_cast<double>(durationMs)));
+        if (progress) {
+            progress();
         }
     }
+}
+
+// The stretch of a file from frame `from` on, read by a decoder of its own
+// that skips the frames before it and hands the last few of them to the meter
+// as what precedes it.
+LoudnessMeter measureLaterPart(const std::filesystem::path& file, PeakKind peak, int channels,
+                               int sampleRate, std::int64_t from, std::int64_t end,
+                               std::atomic<std::int64_t>& done) {
+    std::unique_ptr<AudioDecoder> decoder = openAudioDecoder(file);
+    if (decoder->channels() != channels || decoder->sampleRate() != sampleRate) {
+        throw MediaError(file, "the file changed while its loudness was measured");
+    }
+    LoudnessMeter meter(file, decoder->channels(), decoder->sampleRate(), peak,
+                        decoder->channelMask());
+    const std::int64_t lead = std::min(from, PeakMeter::kLeadFrames);
+    std::vector<float> block(static_cast<std::size_t>(kBlockFrames * decoder->channels()));
+    for (std::int64_t at = 0; at < from;) {
+        const std::int64_t skip = from - lead - at;
+        const std::int64_t want = skip > 0 ? std::min(kBlockFrames, skip) : from - at;
+        const std::int64_t frames = decoder->read(block.data(), want);
+        if (frames == 0) {
+            return meter;  // shorter than it said: the parts before had it all
+        }
+        if (skip <= 0) {
+            meter.precede(block.data(), frames);
+        }
+        at += frames;
+    }
+    measureStretch(*decoder, meter, from, end, done, {});
     return meter;
+}
+
+}  // namespace
+
+LoudnessMeter measureFile(const std::filesystem::path& file, PeakKind peak,
+                          const std::function<void(double)>& progress, int parts) {
+    std::unique_ptr<AudioDecoder> decoder = openAudioDecoder(file);
+    const std::int64_t durationMs = decoder->durationMs();
+    if (durationMs <= 0) {
+        parts = 1;
+    } else {
+        parts = static_cast<int>(
+            std::clamp<std::int64_t>(durationMs / kShortestPartMs, 1, std::max(parts, 1)));
+    }
+    const std::int64_t expected =
+        std::max<std::int64_t>(durationMs, 0) * decoder->sampleRate() / 1000;
+    std::atomic<std::int64_t> done = 0;
+    // Where each part starts; the last one goes on to the end whatever the
+    // duration said.
+    std::vector<std::int64_t> starts;
+    for (int k = 0; k < parts; ++k) {
+        starts.push_back(expected / parts * k);
+    }
+    starts.push_back(-1);
+
+    std::vector<std::future<LoudnessMeter>> later;
+    try {
+        for (int k = 1; k < parts; ++k) {
+            later.push_back(std::async(std::launch::async, measureLaterPart, std::cref(file), peak,
+                                       decoder->channels(), decoder->sampleRate(), starts[k],
+                                       starts[k + 1], std::ref(done)));
+        }
+    } catch (const std::system_error& e) {
+        throw MediaError(file, std::string("cannot start measuring its parts: ") + e.what());
+    }
+    std::vector<LoudnessMeter> measured;
+    measured.emplace_back(file, decoder->channels(), decoder->sampleRate(), peak,
+                          decoder->channelMask());
+    std::function<void()> report;
+    if (progress && durationMs > 0) {
+        report = [&] {
+            const double seconds = static_cast<double>(done) / decoder->sampleRate();
+            progress(std::min(1.0, seconds * 1000.0 / static_cast<double>(durationMs)));
+        };
+    }
+    measureStretch(*decoder, measured.front(), 0, starts[1], done, report);
+    for (std::future<LoudnessMeter>& part : later) {
+        measured.push_back(part.get());
+    }
+    return LoudnessMeter::joined(std::move(measured));
 }
 
 double gainToReference(double integratedLufs, double referenceLufs) {

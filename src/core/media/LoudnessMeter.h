@@ -22,7 +22,9 @@ struct Loudness {
 };
 
 // Measures the loudness of one stream of interleaved float samples as EBU R128
-// defines it (ITU-R BS.1770 weighting and gating).
+// defines it (ITU-R BS.1770 weighting and gating). The measuring runs on a
+// thread of the meter's own while the caller goes on: add() only copies, and
+// result() and together() wait for it to catch up.
 class LoudnessMeter {
 public:
     // `source` names what is measured in error messages. channelMask places
@@ -35,8 +37,21 @@ public:
     LoudnessMeter(LoudnessMeter&&) noexcept;
     LoudnessMeter& operator=(LoudnessMeter&&) noexcept;
 
+    // Raises, naming the source, what went wrong while measuring earlier frames.
     void add(const float* interleaved, std::int64_t frames);
+    // Before the first add() of a meter that measures a later part of a
+    // stream: the frames just before that part (PeakMeter::kLeadFrames are
+    // enough), so that its first peaks are those of the whole. Counts none of
+    // them.
+    void precede(const float* interleaved, std::int64_t frames);
+    // Raises what went wrong while measuring; never gives the values of a
+    // measurement that did not take every frame.
     Loudness result() const;
+
+    // One stream measured in consecutive parts, in order, as if by one meter,
+    // but for the gating blocks that straddle a join (a few tenths of a second
+    // each). Later frames go to the last part.
+    static LoudnessMeter joined(std::vector<LoudnessMeter> parts);
 
     // The values of several streams measured as one (an album): the gating
     // applies across all of them, so it is not the mean of their values.
@@ -44,14 +59,16 @@ public:
 
 private:
     struct State;
-    std::filesystem::path source_;
     std::unique_ptr<State> state_;
 };
 
 // Decodes a whole file with the conversion's decoders and measures it.
-// `progress`, when set, is told the share done (0 to 1) now and then.
+// `progress`, when set, is told the share done (0 to 1) now and then, on the
+// calling thread. With `parts` above 1 a long file is cut into up to that many
+// stretches measured at once, each by a decoder of its own that skips what
+// comes before its stretch; see LoudnessMeter::joined.
 LoudnessMeter measureFile(const std::filesystem::path& file, PeakKind peak,
-                          const std::function<void(double)>& progress = {});
+                          const std::function<void(double)>& progress = {}, int parts = 1);
 
 // ReplayGain 2.0 reference level, and the EBU R128 level Opus gains refer to.
 inline constexpr double kReplayGainReferenceLufs = -18.0;

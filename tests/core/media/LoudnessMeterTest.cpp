@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "base/Error.h"
 #include "media/LoudnessMeter.h"
 #include "media/PeakMeter.h"
@@ -160,4 +162,96 @@ TEST(PeakMeter, AgreesWithTheLibrary) {
     crest.add(quarterRate.data(), 44100);
     EXPECT_GT(crest.peak(), 0.89);
     EXPECT_LT(crest.peak(), 0.93);
+}
+
+namespace {
+
+// 90 s of mono noise at 48 kHz whose level steps every 2.5 s, with the largest
+// sample (0.99) at frame `click`.
+std::vector<float> steppedNoise(std::size_t click) {
+    const std::size_t rate = 48000;
+    std::vector<float> samples = noise(rate * 90, 1.0f, 9);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] *=
+            (i / (rate * 5 / 2)) % 3 == 0 ? 0.5f : ((i / (rate * 5 / 2)) % 3 == 1 ? 0.1f : 0.02f);
+    }
+    samples[click] = 0.99f;
+    return samples;
+}
+
+void expectSameValues(const Loudness& parts, const Loudness& whole) {
+    ASSERT_TRUE(parts.integrated && whole.integrated);
+    EXPECT_NEAR(*parts.integrated, *whole.integrated, 0.05);
+    EXPECT_NEAR(parts.range, whole.range, 0.1);
+    EXPECT_NEAR(parts.peak, whole.peak, whole.peak * 1e-6);
+}
+
+}  // namespace
+
+// A stream measured in parts has the values of the whole: its loudness within
+// 0.05 LU, its peaks exactly, also where a join falls on a crest, which a part
+// that started from silence would overshoot.
+TEST(LoudnessMeter, PartsJoinedGiveTheWhole) {
+    const int rate = 48000;
+    std::vector<float> crests(static_cast<std::size_t>(rate) * 40);
+    for (std::size_t i = 0; i < crests.size(); ++i) {
+        crests[i] = static_cast<float>(0.9 * std::sin(2 * M_PI * 1000.0 * i / rate));
+    }
+    struct Case {
+        const char* name;
+        std::vector<float> samples;
+        std::vector<std::size_t> joins;
+    };
+    const Case cases[] = {
+        {"joins on crests", crests, {12 + 48 * 10000, 12 + 48 * 20000}},
+        {"stepped noise", steppedNoise(1000), {1440000, 2880017}},
+    };
+    for (const Case& c : cases) {
+        for (const PeakKind kind : {PeakKind::True, PeakKind::Sample}) {
+            SCOPED_TRACE(std::string(c.name) + (kind == PeakKind::True ? " true" : " sample"));
+            LoudnessMeter whole("whole", 1, rate, kind);
+            whole.add(c.samples.data(), static_cast<std::int64_t>(c.samples.size()));
+            std::vector<LoudnessMeter> parts;
+            std::vector<std::size_t> starts = {0};
+            starts.insert(starts.end(), c.joins.begin(), c.joins.end());
+            starts.push_back(c.samples.size());
+            for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+                LoudnessMeter& part = parts.emplace_back("part", 1, rate, kind);
+                if (k > 0) {
+                    part.precede(c.samples.data() + starts[k] - PeakMeter::kLeadFrames,
+                                 PeakMeter::kLeadFrames);
+                }
+                part.add(c.samples.data() + starts[k],
+                         static_cast<std::int64_t>(starts[k + 1] - starts[k]));
+            }
+            expectSameValues(LoudnessMeter::joined(std::move(parts)).result(), whole.result());
+        }
+    }
+}
+
+// measureFile in parts, each reading the file itself: no frame is lost or
+// counted twice at a join (the largest sample sits just before or just at one).
+TEST(LoudnessMeter, FileMeasuredInPartsGivesTheWhole) {
+    varnel::test::TempDir home;
+    const std::size_t join = 48000 * 30;  // 90 s in three parts
+    for (const std::size_t click : {join - 1, join, 2 * join - 1, 2 * join}) {
+        SCOPED_TRACE(click);
+        std::string pcm;
+        for (const float s : steppedNoise(click)) {
+            const auto value = static_cast<std::int16_t>(std::lround(s * 32767.0f));
+            pcm += static_cast<char>(value & 0xff);
+            pcm += static_cast<char>((value >> 8) & 0xff);
+        }
+        const std::filesystem::path file = home / "stepped.wav";
+        varnel::test::writePcmWav(file, 48000, 1, 16, pcm);
+        double shown = 0.0;
+        const Loudness parts = measureFile(
+                                   file, PeakKind::Sample, [&](double share) { shown = share; }, 3)
+                                   .result();
+        EXPECT_GT(shown, 0.3);
+        EXPECT_LE(shown, 1.0);
+        const Loudness whole = measureFile(file, PeakKind::Sample).result();
+        EXPECT_NEAR(whole.peak, 32440.0 / 32767.0, 1e-4);
+        expectSameValues(parts, whole);
+    }
 }
