@@ -252,15 +252,19 @@ LoudnessMeter measureLaterPart(const std::filesystem::path& file, PeakKind peak,
 LoudnessMeter measureFile(const std::filesystem::path& file, PeakKind peak,
                           const std::function<void(double)>& progress, int parts) {
     std::unique_ptr<AudioDecoder> decoder = openAudioDecoder(file);
-    const std::int64_t durationMs = decoder->durationMs();
+    // Some sources are scanned for it: only asked for when needed.
+    const std::int64_t durationMs = parts > 1 || progress ? decoder->durationMs() : 0;
     if (durationMs <= 0) {
         parts = 1;
     } else {
         parts = static_cast<int>(
             std::clamp<std::int64_t>(durationMs / kShortestPartMs, 1, std::max(parts, 1)));
     }
-    const std::int64_t expected =
-        std::max<std::int64_t>(durationMs, 0) * decoder->sampleRate() / 1000;
+    // A header may claim any duration: kept within what the arithmetic holds.
+    // Parts that start past the real end only read the file in vain.
+    const auto expected = static_cast<std::int64_t>(std::min(
+        static_cast<double>(std::max<std::int64_t>(durationMs, 0)) * decoder->sampleRate() / 1000.0,
+        1e15));
     std::atomic<std::int64_t> done = 0;
     // Where each part starts; the last one goes on to the end whatever the
     // duration said.
