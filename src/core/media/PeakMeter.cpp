@@ -5,6 +5,14 @@
 #include <cstring>
 #include <numbers>
 
+// Processors with AVX2 run a copy of the loops below that takes eight lanes at
+// once, twice the default's; the loader picks the copy.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define WIDE_LOOPS __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDE_LOOPS
+#endif
+
 namespace varnel::media {
 namespace {
 
@@ -21,8 +29,8 @@ int oversampling(int sampleRate) {
 }
 
 // sums[i] = sum over t of h[t] * x[i - t], for one phase of a tile.
-void filterTile(const float* __restrict x, const float* __restrict h, int taps,
-                float* __restrict sums) {
+WIDE_LOOPS void filterTile(const float* __restrict x, const float* __restrict h, int taps,
+                           float* __restrict sums) {
     for (int i = 0; i < kTile; ++i) {
         sums[i] = h[0] * x[i];
     }
@@ -40,7 +48,7 @@ inline float larger(float a, float b) {
     return a < b ? b : a;
 }
 
-void foldTile(const float* __restrict sums, float* __restrict peaks) {
+WIDE_LOOPS void foldTile(const float* __restrict sums, float* __restrict peaks) {
     for (int i = 0; i < kTile; ++i) {
         peaks[i] = larger(peaks[i], std::fabs(sums[i]));
     }
