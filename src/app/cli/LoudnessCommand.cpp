@@ -1,6 +1,11 @@
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <iostream>
+#include <optional>
+#include <thread>
 
 #include "base/Error.h"
 #include "cli/Commands.h"
@@ -61,6 +66,45 @@ std::string valuesText(const Loudness& values, media::PeakKind peakKind) {
     return text;
 }
 
+struct Measured {
+    std::string path;
+    std::optional<media::LoudnessMeter> meter;
+    std::string error;  // without a meter
+};
+
+// Measures every row, as many at once as there are processors; a single long
+// file is cut into that many parts instead.
+std::vector<Measured> measureAll(const JobList& jobs, media::PeakKind peakKind) {
+    std::vector<Measured> files(static_cast<std::size_t>(jobs.count()));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        files[i].path = jobs.row(static_cast<int>(i)).path;
+    }
+    if (files.empty()) {
+        return files;
+    }
+    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    const int parts = static_cast<int>(std::max<std::size_t>(processors / files.size(), 1));
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < files.size(); i = next++) {
+            try {
+                files[i].meter = media::measureFile(files[i].path, peakKind, {}, parts);
+            } catch (const Error& e) {
+                files[i].error = e.what();
+            }
+        }
+    };
+    std::vector<std::future<void>> workers;
+    for (std::size_t w = 1; w < std::min(processors, files.size()); ++w) {
+        workers.push_back(std::async(std::launch::async, work));
+    }
+    work();
+    for (std::future<void>& worker : workers) {
+        worker.get();
+    }
+    return files;
+}
+
 }  // namespace
 
 int runLoudness(const CommonOptions& common, const LoudnessOptions& options) {
@@ -90,14 +134,13 @@ int runLoudness(const CommonOptions& common, const LoudnessOptions& options) {
         options.samplePeak ? media::PeakKind::Sample : media::PeakKind::True;
     std::vector<std::string> paths;
     std::vector<media::LoudnessMeter> meters;
-    for (int i = 0; i < jobs.count(); ++i) {
-        const std::string& path = jobs.row(i).path;
-        try {
-            meters.push_back(media::measureFile(path, peakKind));
-            paths.push_back(path);
-        } catch (const Error& e) {
+    for (Measured& file : measureAll(jobs, peakKind)) {
+        if (file.meter) {
+            meters.push_back(std::move(*file.meter));
+            paths.push_back(std::move(file.path));
+        } else {
             ++failed;
-            messages.emplace_back(e.what());
+            messages.push_back(std::move(file.error));
         }
     }
     std::vector<const media::LoudnessMeter*> all;

@@ -6,21 +6,54 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <limits>
+#include <stdexcept>
+#include <system_error>
 
 #include "base/Error.h"
 #include "media/AudioDecoder.h"
+#include "media/SampleWorker.h"
 
 namespace varnel::media {
 
-struct LoudnessMeter::State {
+// One stretch of a stream: a meter joined from parts has several, in order.
+struct MeterPart {
     ebur128_state* meter = nullptr;
-    ~State() {
+    // Ours: the library's true peak costs more than all the rest of the measuring.
+    PeakMeter peaks;
+    MeterPart(int channels, int sampleRate, PeakKind kind) : peaks(channels, sampleRate, kind) {}
+    MeterPart(const MeterPart&) = delete;
+    MeterPart& operator=(const MeterPart&) = delete;
+    ~MeterPart() {
         if (meter != nullptr) {
             ebur128_destroy(&meter);
         }
+    }
+};
+
+struct LoudnessMeter::State {
+    std::filesystem::path source;
+    std::vector<std::unique_ptr<MeterPart>> parts;  // new frames go to the last
+    bool finished = false;                          // by finish()
+    // Measures off the caller's thread; declared last so that it stops first.
+    SampleWorker worker;
+
+    State(const std::filesystem::path& file, int channels)
+        : source(file), worker(channels, [this](const float* interleaved, std::int64_t frames) {
+              measure(interleaved, frames);
+          }) {}
+
+    void measure(const float* interleaved, std::int64_t frames) {
+        MeterPart& part = *parts.back();
+        if (ebur128_add_frames_float(part.meter, interleaved, static_cast<std::size_t>(frames)) !=
+            EBUR128_SUCCESS) {
+            throw MediaError(source, "the loudness meter ran out of memory");
+        }
+        part.peaks.add(interleaved, frames);
     }
 };
 
@@ -75,21 +108,22 @@ void placeChannels(ebur128_state* meter, int channels, std::uint64_t mask) {
 }  // namespace
 
 LoudnessMeter::LoudnessMeter(const std::filesystem::path& source, int channels, int sampleRate,
-                             PeakKind peak, std::uint64_t channelMask, BlockHistory history)
-    : source_(source), state_(std::make_unique<State>()), channels_(channels), peakKind_(peak) {
+                             PeakKind peak, std::uint64_t channelMask, BlockHistory history) {
     if (channels < 1 || channels > kMaxChannels || sampleRate < 16 || sampleRate > kMaxSampleRate) {
         throw MediaError(source, "cannot measure the loudness of " + std::to_string(channels) +
                                      " channels at " + std::to_string(sampleRate) + " Hz");
     }
-    const int mode = EBUR128_MODE_I | EBUR128_MODE_LRA |
-                     (peak == PeakKind::True ? EBUR128_MODE_TRUE_PEAK : EBUR128_MODE_SAMPLE_PEAK) |
-                     (history == BlockHistory::Fixed ? EBUR128_MODE_HISTOGRAM : 0);
-    state_->meter =
-        ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(sampleRate), mode);
-    if (state_->meter == nullptr) {
+    state_ = std::make_unique<State>(source, channels);
+    auto part = std::make_unique<MeterPart>(channels, sampleRate, peak);
+    part->meter =
+        ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(sampleRate),
+                     EBUR128_MODE_I | EBUR128_MODE_LRA |
+                         (history == BlockHistory::Fixed ? EBUR128_MODE_HISTOGRAM : 0));
+    if (part->meter == nullptr) {
         throw MediaError(source, "the loudness meter could not be set up (out of memory?)");
     }
-    placeChannels(state_->meter, channels, channelMask);
+    placeChannels(part->meter, channels, channelMask);
+    state_->parts.push_back(std::move(part));
 }
 
 LoudnessMeter::~LoudnessMeter() = default;
@@ -97,37 +131,57 @@ LoudnessMeter::LoudnessMeter(LoudnessMeter&&) noexcept = default;
 LoudnessMeter& LoudnessMeter::operator=(LoudnessMeter&&) noexcept = default;
 
 void LoudnessMeter::add(const float* interleaved, std::int64_t frames) {
-    if (frames <= 0) {
+    if (state_->finished) {
+        throw MediaError(state_->source,
+                         "internal error: audio added to a finished loudness measurement");
+    }
+    state_->worker.add(interleaved, frames);
+}
+
+void LoudnessMeter::finish() {
+    if (state_->finished) {
         return;
     }
-    if (finishedPeak_) {
-        throw MediaError(source_, "internal error: audio added to a finished loudness measurement");
+    state_->worker.finish();
+    state_->worker.release();
+    for (const std::unique_ptr<MeterPart>& part : state_->parts) {
+        part->peaks.release();
+        // The block history survives a change of format; the filter buffers
+        // are made anew for one channel at the lowest rate, a few bytes.
+        if (ebur128_change_parameters(part->meter, 1, 16) == EBUR128_ERROR_NOMEM) {
+            // The library leaves the state unusable.
+            ebur128_destroy(&part->meter);
+            part->meter = nullptr;
+            throw MediaError(state_->source, "the loudness meter ran out of memory");
+        }
     }
-    if (ebur128_add_frames_float(state_->meter, interleaved, static_cast<std::size_t>(frames)) !=
-        EBUR128_SUCCESS) {
-        throw MediaError(source_, "the loudness meter ran out of memory");
+    state_->finished = true;
+}
+
+void LoudnessMeter::precede(const float* interleaved, std::int64_t frames) {
+    state_->worker.finish();
+    state_->parts.back()->peaks.precede(interleaved, frames);
+}
+
+LoudnessMeter LoudnessMeter::joined(std::vector<LoudnessMeter> parts) {
+    if (parts.empty()) {
+        throw std::invalid_argument("LoudnessMeter::joined: no parts");
     }
+    LoudnessMeter whole = std::move(parts.front());
+    whole.state_->worker.finish();
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        State& later = *parts[i].state_;
+        later.worker.finish();
+        for (std::unique_ptr<MeterPart>& part : later.parts) {
+            whole.state_->parts.push_back(std::move(part));
+        }
+        later.parts.clear();
+    }
+    return whole;
 }
 
 Loudness LoudnessMeter::result() const {
     return together({this});
-}
-
-void LoudnessMeter::finish() {
-    if (finishedPeak_) {
-        return;
-    }
-    finishedPeak_ = result().peak;
-    // The block history survives a change of format; the filter and peak
-    // buffers are made anew for one channel at the lowest rate, a few bytes.
-    const int rc = ebur128_change_parameters(state_->meter, 1, 16);
-    if (rc == EBUR128_ERROR_NOMEM) {
-        // The library leaves the state unusable.
-        ebur128_destroy(&state_->meter);
-        state_->meter = nullptr;
-        throw MediaError(source_, "the loudness meter ran out of memory");
-    }
-    channels_ = 1;
 }
 
 Loudness LoudnessMeter::together(const std::vector<const LoudnessMeter*>& meters) {
@@ -136,20 +190,17 @@ Loudness LoudnessMeter::together(const std::vector<const LoudnessMeter*>& meters
         return values;
     }
     std::vector<ebur128_state*> states;
-    states.reserve(meters.size());
     for (const LoudnessMeter* meter : meters) {
-        states.push_back(meter->state_->meter);
-        if (meter->finishedPeak_) {
-            values.peak = std::max(values.peak, *meter->finishedPeak_);
-            continue;
-        }
-        for (int channel = 0; channel < meter->channels_; ++channel) {
-            double peak = 0.0;
-            const unsigned ch = static_cast<unsigned>(channel);
-            const int rc = meter->peakKind_ == PeakKind::True
-                               ? ebur128_true_peak(meter->state_->meter, ch, &peak)
-                               : ebur128_sample_peak(meter->state_->meter, ch, &peak);
-            if (rc == EBUR128_SUCCESS && std::isfinite(peak)) {
+        // Raises what went wrong while measuring rather than give a value
+        // of the frames that were measured before.
+        meter->state_->worker.finish();
+        for (const std::unique_ptr<MeterPart>& part : meter->state_->parts) {
+            if (part->meter == nullptr) {
+                throw MediaError(meter->state_->source, "the loudness meter ran out of memory");
+            }
+            states.push_back(part->meter);
+            const double peak = part->peaks.peak();
+            if (std::isfinite(peak)) {
                 values.peak = std::max(values.peak, peak);
             }
         }
@@ -167,24 +218,116 @@ Loudness LoudnessMeter::together(const std::vector<const LoudnessMeter*>& meters
     return values;
 }
 
-LoudnessMeter measureFile(const std::filesystem::path& file, PeakKind peak,
-                          const std::function<void(double)>& progress) {
-    std::unique_ptr<AudioDecoder> decoder = openAudioDecoder(file);
-    LoudnessMeter meter(file, decoder->channels(), decoder->sampleRate(), peak,
-                        decoder->channelMask());
-    constexpr std::int64_t kBlockFrames = 16384;
-    std::vector<float> block(static_cast<std::size_t>(kBlockFrames * decoder->channels()));
-    const std::int64_t durationMs = progress ? decoder->durationMs() : 0;
-    std::int64_t done = 0;
-    while (const std::int64_t frames = decoder->read(block.data(), kBlockFrames)) {
+namespace {
+
+constexpr std::int64_t kBlockFrames = 16384;
+// A stretch shorter than this is not worth a thread: each join loses the
+// gating blocks that straddle it.
+constexpr std::int64_t kShortestPartMs = 30000;
+
+// Reads from a decoder into a meter up to frame `end` (the end of the source
+// when negative), counting what was read into `done`.
+void measureStretch(AudioDecoder& decoder, LoudnessMeter& meter, std::int64_t from,
+                    std::int64_t end, std::atomic<std::int64_t>& done,
+                    const std::function<void()>& progress) {
+    std::vector<float> block(static_cast<std::size_t>(kBlockFrames * decoder.channels()));
+    for (std::int64_t at = from; end < 0 || at < end;) {
+        const std::int64_t want = end < 0 ? kBlockFrames : std::min(kBlockFrames, end - at);
+        const std::int64_t frames = decoder.read(block.data(), want);
+        if (frames == 0) {
+            break;
+        }
         meter.add(block.data(), frames);
+        at += frames;
         done += frames;
-        if (progress && durationMs > 0) {
-            const double seconds = static_cast<double>(done) / decoder->sampleRate();
-            progress(std::min(1.0, seconds * 1000.0 / static_cast<double>(durationMs)));
+        if (progress) {
+            progress();
         }
     }
+}
+
+// The stretch of a file from frame `from` on, read by a decoder of its own
+// that skips the frames before it and hands the last few of them to the meter
+// as what precedes it.
+LoudnessMeter measureLaterPart(const std::filesystem::path& file, PeakKind peak, int channels,
+                               int sampleRate, std::int64_t from, std::int64_t end,
+                               std::atomic<std::int64_t>& done) {
+    std::unique_ptr<AudioDecoder> decoder = openAudioDecoder(file);
+    if (decoder->channels() != channels || decoder->sampleRate() != sampleRate) {
+        throw MediaError(file, "the file changed while its loudness was measured");
+    }
+    LoudnessMeter meter(file, decoder->channels(), decoder->sampleRate(), peak,
+                        decoder->channelMask());
+    const std::int64_t lead = std::min(from, PeakMeter::kLeadFrames);
+    std::vector<float> block(static_cast<std::size_t>(kBlockFrames * decoder->channels()));
+    for (std::int64_t at = 0; at < from;) {
+        const std::int64_t skip = from - lead - at;
+        const std::int64_t want = skip > 0 ? std::min(kBlockFrames, skip) : from - at;
+        const std::int64_t frames = decoder->read(block.data(), want);
+        if (frames == 0) {
+            return meter;  // shorter than it said: the parts before had it all
+        }
+        if (skip <= 0) {
+            meter.precede(block.data(), frames);
+        }
+        at += frames;
+    }
+    measureStretch(*decoder, meter, from, end, done, {});
     return meter;
+}
+
+}  // namespace
+
+LoudnessMeter measureFile(const std::filesystem::path& file, PeakKind peak,
+                          const std::function<void(double)>& progress, int parts) {
+    std::unique_ptr<AudioDecoder> decoder = openAudioDecoder(file);
+    // Some sources are scanned for it: only asked for when needed.
+    const std::int64_t durationMs = parts > 1 || progress ? decoder->durationMs() : 0;
+    if (durationMs <= 0) {
+        parts = 1;
+    } else {
+        parts = static_cast<int>(
+            std::clamp<std::int64_t>(durationMs / kShortestPartMs, 1, std::max(parts, 1)));
+    }
+    // A header may claim any duration: kept within what the arithmetic holds.
+    // Parts that start past the real end only read the file in vain.
+    const auto expected = static_cast<std::int64_t>(std::min(
+        static_cast<double>(std::max<std::int64_t>(durationMs, 0)) * decoder->sampleRate() / 1000.0,
+        1e15));
+    std::atomic<std::int64_t> done = 0;
+    // Where each part starts; the last one goes on to the end whatever the
+    // duration said.
+    std::vector<std::int64_t> starts;
+    for (int k = 0; k < parts; ++k) {
+        starts.push_back(expected / parts * k);
+    }
+    starts.push_back(-1);
+
+    std::vector<std::future<LoudnessMeter>> later;
+    try {
+        for (int k = 1; k < parts; ++k) {
+            later.push_back(std::async(std::launch::async, measureLaterPart, std::cref(file), peak,
+                                       decoder->channels(), decoder->sampleRate(), starts[k],
+                                       starts[k + 1], std::ref(done)));
+        }
+    } catch (const std::system_error& e) {
+        throw MediaError(file, std::string("cannot start measuring its parts: ") + e.what());
+    }
+    std::vector<LoudnessMeter> measured;
+    measured.emplace_back(file, decoder->channels(), decoder->sampleRate(), peak,
+                          decoder->channelMask());
+    std::function<void()> report;
+    if (progress && durationMs > 0) {
+        report = [&] {
+            const double seconds = static_cast<double>(done) / decoder->sampleRate();
+            progress(std::min(1.0, seconds * 1000.0 / static_cast<double>(durationMs)));
+        };
+    }
+    measureStretch(*decoder, measured.front(), 0, starts[1], done, report);
+    for (std::future<LoudnessMeter>& part : later) {
+        measured.push_back(part.get());
+    }
+    return LoudnessMeter::joined(std::move(measured));
 }
 
 double gainToReference(double integratedLufs, double referenceLufs) {
@@ -208,17 +351,6 @@ std::string replayPeakText(double linearPeak) {
 int r128GainQ78(double integratedLufs) {
     const double steps = std::round(gainToReference(integratedLufs, kR128ReferenceLufs) * 256.0);
     return static_cast<int>(std::clamp(steps, -32768.0, 32767.0));
-}
-
-std::vector<std::pair<std::string, std::string>> replayGainTrackTags(const Loudness& values) {
-    if (!values.integrated) {
-        return {};
-    }
-    return {
-        {"REPLAYGAIN_TRACK_GAIN",
-         replayGainText(gainToReference(*values.integrated, kReplayGainReferenceLufs))},
-        {"REPLAYGAIN_TRACK_PEAK", replayPeakText(values.peak)},
-    };
 }
 
 double peakDb(double linearPeak) {

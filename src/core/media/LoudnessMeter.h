@@ -9,11 +9,9 @@
 #include <utility>
 #include <vector>
 
-namespace varnel::media {
+#include "media/PeakMeter.h"
 
-// Which peak a measurement reports: the true (inter-sample) peak found by
-// oversampling, or the largest sample, which is cheaper.
-enum class PeakKind { True, Sample };
+namespace varnel::media {
 
 struct Loudness {
     // Integrated loudness in LUFS; nullopt when the audio is too quiet or too
@@ -29,7 +27,9 @@ struct Loudness {
 enum class BlockHistory { Exact, Fixed };
 
 // Measures the loudness of one stream of interleaved float samples as EBU R128
-// defines it (ITU-R BS.1770 weighting and gating).
+// defines it (ITU-R BS.1770 weighting and gating). The measuring runs on a
+// thread of the meter's own while the caller goes on: add() only copies, and
+// result() and together() wait for it to catch up.
 class LoudnessMeter {
 public:
     // `source` names what is measured in error messages. channelMask places
@@ -42,12 +42,25 @@ public:
     LoudnessMeter(LoudnessMeter&&) noexcept;
     LoudnessMeter& operator=(LoudnessMeter&&) noexcept;
 
+    // Raises, naming the source, what went wrong while measuring earlier frames.
     void add(const float* interleaved, std::int64_t frames);
+    // Before the first add() of a meter that measures a later part of a
+    // stream: the frames just before that part (PeakMeter::kLeadFrames are
+    // enough), so that its first peaks are those of the whole. Counts none of
+    // them.
+    void precede(const float* interleaved, std::int64_t frames);
+    // Raises what went wrong while measuring; never gives the values of a
+    // measurement that did not take every frame.
     Loudness result() const;
     // The stream has ended: the values stay, and the buffers sized for the
     // stream's rate and channels go, so that a finished meter with a fixed
     // history is small. Nothing can be added afterwards.
     void finish();
+
+    // One stream measured in consecutive parts, in order, as if by one meter,
+    // but for the gating blocks that straddle a join (a few tenths of a second
+    // each). Later frames go to the last part.
+    static LoudnessMeter joined(std::vector<LoudnessMeter> parts);
 
     // The values of several streams measured as one (an album): the gating
     // applies across all of them, so it is not the mean of their values.
@@ -55,17 +68,16 @@ public:
 
 private:
     struct State;
-    std::filesystem::path source_;
     std::unique_ptr<State> state_;
-    int channels_ = 0;
-    PeakKind peakKind_ = PeakKind::True;
-    std::optional<double> finishedPeak_;  // set by finish()
 };
 
 // Decodes a whole file with the conversion's decoders and measures it.
-// `progress`, when set, is told the share done (0 to 1) now and then.
+// `progress`, when set, is told the share done (0 to 1) now and then, on the
+// calling thread. With `parts` above 1 a long file is cut into up to that many
+// stretches measured at once, each by a decoder of its own that skips what
+// comes before its stretch; see LoudnessMeter::joined.
 LoudnessMeter measureFile(const std::filesystem::path& file, PeakKind peak,
-                          const std::function<void(double)>& progress = {});
+                          const std::function<void(double)>& progress = {}, int parts = 1);
 
 // ReplayGain 2.0 reference level, and the EBU R128 level Opus gains refer to.
 inline constexpr double kReplayGainReferenceLufs = -18.0;
@@ -80,10 +92,6 @@ std::string replayPeakText(double linearPeak);
 // An R128_*_GAIN value: the gain to -23 LUFS in Q7.8 (1/256 dB steps), clamped
 // to the signed 16-bit range the format has.
 int r128GainQ78(double integratedLufs);
-// The ReplayGain 2.0 track tags of a measurement, by their Vorbis comment
-// names: REPLAYGAIN_TRACK_GAIN and REPLAYGAIN_TRACK_PEAK; none for audio
-// without a loudness (silence), which no player should raise.
-std::vector<std::pair<std::string, std::string>> replayGainTrackTags(const Loudness& values);
 // A linear peak in dB of full scale (dBTP for a true peak); -inf for silence.
 double peakDb(double linearPeak);
 

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "base/Error.h"
 #include "media/LoudnessMeter.h"
+#include "media/PeakMeter.h"
+
+#include <ebur128.h>
 
 using namespace varnel::media;
 
@@ -114,5 +121,181 @@ TEST(LoudnessMeter, FinishedMetersOfFixedHistoryKeepTheirValues) {
         EXPECT_DOUBLE_EQ(*loudAfter.integrated, *loudAlone.integrated);
         EXPECT_DOUBLE_EQ(loudAfter.peak, loudAlone.peak);
         EXPECT_THROW(fixedLoud.add(loud.data(), 100), varnel::MediaError);
+    }
+}
+
+namespace {
+
+// Deterministic noise in [-amplitude, amplitude].
+std::vector<float> noise(std::size_t samples, float amplitude, std::uint32_t seed) {
+    std::vector<float> out(samples);
+    for (float& s : out) {
+        seed = seed * 1664525u + 1013904223u;
+        s = amplitude * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+    }
+    return out;
+}
+
+// The peak libebur128 finds, over all channels.
+double libraryPeak(const std::vector<float>& samples, int channels, int rate, PeakKind kind) {
+    ebur128_state* st =
+        ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rate),
+                     kind == PeakKind::True ? EBUR128_MODE_TRUE_PEAK : EBUR128_MODE_SAMPLE_PEAK);
+    ebur128_add_frames_float(st, samples.data(),
+                             samples.size() / static_cast<std::size_t>(channels));
+    double peak = 0.0;
+    for (int c = 0; c < channels; ++c) {
+        double value = 0.0;
+        if (kind == PeakKind::True) {
+            ebur128_true_peak(st, static_cast<unsigned>(c), &value);
+        } else {
+            ebur128_sample_peak(st, static_cast<unsigned>(c), &value);
+        }
+        peak = std::max(peak, value);
+    }
+    ebur128_destroy(&st);
+    return peak;
+}
+
+}  // namespace
+
+// Our peaks against libebur128's, at each oversampling factor, on signals whose
+// peaks lie between the samples, fed in blocks of odd sizes.
+TEST(PeakMeter, AgreesWithTheLibrary) {
+    struct Case {
+        const char* name;
+        int rate;
+        int channels;
+        std::vector<float> samples;
+    };
+    std::vector<float> quarterRate(44100 * 2);
+    for (std::size_t i = 0; i < quarterRate.size(); ++i) {
+        // fs/4 at 45 degrees: every sample is 0.707 of the crest between them.
+        const double t = static_cast<double>(i / 2);
+        quarterRate[i] = static_cast<float>(0.9 * std::sin(M_PI / 2 * t + M_PI / 4));
+    }
+    std::vector<float> burst = noise(48000, 0.3f, 5);
+    for (std::size_t i = 20000; i < 20040; ++i) {
+        burst[i] = (i % 2 == 0) ? 0.95f : -0.95f;  // at Nyquist: overshoots between samples
+    }
+    const Case cases[] = {
+        {"quarter rate", 44100, 2, quarterRate},
+        {"burst mono", 48000, 1, burst},
+        {"noise 5.1", 44100, 6, noise(44100 * 6, 0.8f, 1)},
+        {"noise 96k", 96000, 2, noise(96000, 0.7f, 2)},
+        {"noise 192k", 192000, 2, noise(192000, 0.7f, 3)},
+        {"noise 8k", 8000, 1, noise(8000, 0.7f, 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const PeakKind kind : {PeakKind::True, PeakKind::Sample}) {
+            PeakMeter ours(c.channels, c.rate, kind);
+            const std::size_t frames = c.samples.size() / static_cast<std::size_t>(c.channels);
+            for (std::size_t at = 0; at < frames;) {
+                const std::size_t n = std::min<std::size_t>(at % 2 ? 997 : 4099, frames - at);
+                ours.add(c.samples.data() + at * static_cast<std::size_t>(c.channels),
+                         static_cast<std::int64_t>(n));
+                at += n;
+            }
+            const double theirs = libraryPeak(c.samples, c.channels, c.rate, kind);
+            EXPECT_NEAR(ours.peak(), theirs, theirs * 1e-5) << (kind == PeakKind::True);
+        }
+    }
+    // The crest between the samples is found (the abrupt start overshoots a little).
+    PeakMeter crest(2, 44100, PeakKind::True);
+    crest.add(quarterRate.data(), 44100);
+    EXPECT_GT(crest.peak(), 0.89);
+    EXPECT_LT(crest.peak(), 0.93);
+}
+
+namespace {
+
+// 90 s of mono noise at 48 kHz whose level steps every 2.5 s, with the largest
+// sample (0.99) at frame `click`.
+std::vector<float> steppedNoise(std::size_t click) {
+    const std::size_t rate = 48000;
+    std::vector<float> samples = noise(rate * 90, 1.0f, 9);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] *=
+            (i / (rate * 5 / 2)) % 3 == 0 ? 0.5f : ((i / (rate * 5 / 2)) % 3 == 1 ? 0.1f : 0.02f);
+    }
+    samples[click] = 0.99f;
+    return samples;
+}
+
+void expectSameValues(const Loudness& parts, const Loudness& whole) {
+    ASSERT_TRUE(parts.integrated && whole.integrated);
+    EXPECT_NEAR(*parts.integrated, *whole.integrated, 0.05);
+    EXPECT_NEAR(parts.range, whole.range, 0.1);
+    EXPECT_NEAR(parts.peak, whole.peak, whole.peak * 1e-6);
+}
+
+}  // namespace
+
+// A stream measured in parts has the values of the whole: its loudness within
+// 0.05 LU, its peaks exactly, also where a join falls on a crest, which a part
+// that started from silence would overshoot.
+TEST(LoudnessMeter, PartsJoinedGiveTheWhole) {
+    const int rate = 48000;
+    std::vector<float> crests(static_cast<std::size_t>(rate) * 40);
+    for (std::size_t i = 0; i < crests.size(); ++i) {
+        crests[i] = static_cast<float>(0.9 * std::sin(2 * M_PI * 1000.0 * i / rate));
+    }
+    struct Case {
+        const char* name;
+        std::vector<float> samples;
+        std::vector<std::size_t> joins;
+    };
+    const Case cases[] = {
+        {"joins on crests", crests, {12 + 48 * 10000, 12 + 48 * 20000}},
+        {"stepped noise", steppedNoise(1000), {1440000, 2880017}},
+    };
+    for (const Case& c : cases) {
+        for (const PeakKind kind : {PeakKind::True, PeakKind::Sample}) {
+            SCOPED_TRACE(std::string(c.name) + (kind == PeakKind::True ? " true" : " sample"));
+            LoudnessMeter whole("whole", 1, rate, kind);
+            whole.add(c.samples.data(), static_cast<std::int64_t>(c.samples.size()));
+            std::vector<LoudnessMeter> parts;
+            std::vector<std::size_t> starts = {0};
+            starts.insert(starts.end(), c.joins.begin(), c.joins.end());
+            starts.push_back(c.samples.size());
+            for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+                LoudnessMeter& part = parts.emplace_back("part", 1, rate, kind);
+                if (k > 0) {
+                    part.precede(c.samples.data() + starts[k] - PeakMeter::kLeadFrames,
+                                 PeakMeter::kLeadFrames);
+                }
+                part.add(c.samples.data() + starts[k],
+                         static_cast<std::int64_t>(starts[k + 1] - starts[k]));
+            }
+            expectSameValues(LoudnessMeter::joined(std::move(parts)).result(), whole.result());
+        }
+    }
+}
+
+// measureFile in parts, each reading the file itself: no frame is lost or
+// counted twice at a join (the largest sample sits just before or just at one).
+TEST(LoudnessMeter, FileMeasuredInPartsGivesTheWhole) {
+    varnel::test::TempDir home;
+    const std::size_t join = 48000 * 30;  // 90 s in three parts
+    for (const std::size_t click : {join - 1, join, 2 * join - 1, 2 * join}) {
+        SCOPED_TRACE(click);
+        std::string pcm;
+        for (const float s : steppedNoise(click)) {
+            const auto value = static_cast<std::int16_t>(std::lround(s * 32767.0f));
+            pcm += static_cast<char>(value & 0xff);
+            pcm += static_cast<char>((value >> 8) & 0xff);
+        }
+        const std::filesystem::path file = home / "stepped.wav";
+        varnel::test::writePcmWav(file, 48000, 1, 16, pcm);
+        double shown = 0.0;
+        const Loudness parts = measureFile(
+                                   file, PeakKind::Sample, [&](double share) { shown = share; }, 3)
+                                   .result();
+        EXPECT_GT(shown, 0.3);
+        EXPECT_LE(shown, 1.0);
+        const Loudness whole = measureFile(file, PeakKind::Sample).result();
+        EXPECT_NEAR(whole.peak, 32440.0 / 32767.0, 1e-4);
+        expectSameValues(parts, whole);
     }
 }
