@@ -122,8 +122,12 @@ void BatchConverter::ConvertToRealMedia(const std::string& source, int row) {
     video.Codec(static_cast<int>(position) + 1);
     video.SetAudioFormat(reader.SampleRate(), reader.Channels());
     outputFile_ = ChooseOutputFile(row, outputExtension(kFormatRm));
+    // The codec's rate and channels are the writer's own: measured as the source has them.
+    if (!prepareGain(row, source, blockSizeFor(kFormatRm), nullptr, loudnessChoice())) {
+        return;
+    }
     video.Create(outputFile_, 4);
-    PumpBlocks(2304, [&video](SampleBlock& block) { video.Write(block); });
+    PumpBlocks(blockSizeFor(kFormatRm), [&video](SampleBlock& block) { video.Write(block); });
     reader.Close();
     std::unique_ptr<AtomicFile> output;
     try {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/AtomicFile.h"
 #include "base/SampleBlock.h"
@@ -72,6 +73,10 @@ public:
     // creates from now on, after any change of rate or channels, so that the
     // values are the output's own; nullopt stops measuring.
     virtual void SetLoudnessMeasure(std::optional<media::PeakKind> peak) {}
+    // The rate and channels the configured output encodes from input in the
+    // format given by SetInputFormat, for an output of this name (named in
+    // errors); {0, 0} when the writer cannot tell.
+    virtual std::pair<int, int> EncodedFormat(const std::string& /*fileName*/) { return {0, 0}; }
     // The loudness of the output created last, up to what it holds now;
     // nullopt when it was not measured.
     virtual std::optional<media::Loudness> OutputLoudness() { return std::nullopt; }

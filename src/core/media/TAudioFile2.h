@@ -51,6 +51,7 @@ public:
     void Active(bool active) override;
     void SetLoudnessMeasure(std::optional<media::PeakKind> peak) override { measure_ = peak; }
     std::optional<media::Loudness> OutputLoudness() override;
+    std::pair<int, int> EncodedFormat(const std::string& fileName) override;
 
 private:
     media::AudioDecoder& source();
