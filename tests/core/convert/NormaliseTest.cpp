@@ -187,3 +187,27 @@ TEST(Normalise, MeasuringShowsAndStops) {
         EXPECT_TRUE(entriesOf(f.dir / "out").empty());
     }
 }
+
+// Audio without a loudness, silence or shorter than one 400 ms gating block,
+// gets no gain: its output holds the very samples of its source.
+TEST(Normalise, AudioWithoutALoudnessIsLeftAsItIs) {
+    TempDir sources;
+    const struct {
+        const char* name;
+        const char* source;
+    } cases[] = {
+        {"silence", "anullsrc=r=44100:cl=stereo:d=2"},
+        {"short", "aevalsrc=0.01*sin(2*PI*1000*t):s=44100:d=0.3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = sources / (std::string(c.name) + ".wav");
+        generate(file, c.source);
+        ConvertFixture f;
+        f.jobs().addFiles({file.string()});
+        f.converter().setLoudness(normalising(-14.0));
+        f.convertTo(kFormatWav);
+        EXPECT_EQ(f.jobs().row(0).status, kStatusFinish);
+        EXPECT_EQ(decodeWithFfmpeg(f.out(std::string(c.name) + ".wav")), decodeWithFfmpeg(file));
+    }
+}
