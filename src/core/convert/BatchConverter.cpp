@@ -555,7 +555,8 @@ void BatchConverter::ConvertAudioFile(const std::string& source, int row) {
         loudness.tags != GainTags::Off && (extension == ".mp3" || extension == ".ogg");
     writer.SetLoudnessMeasure(measured ? std::optional(loudness.peak) : std::nullopt);
     const std::int64_t blockSize = blockSizeFor(outputFormat_);
-    if (!prepareGain(row, source, blockSize, &writer, loudness)) {
+    if (!prepareGain(
+            row, source, blockSize, [&] { return writer.EncodedFormat(outputFile_); }, loudness)) {
         return;
     }
     writer.Create(outputFile_, 0);

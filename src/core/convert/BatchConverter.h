@@ -249,10 +249,11 @@ private:
     LoudnessChoice loudnessChoice() const;
     // Normalising: the gain of the row whose source the reader has open,
     // decided for its album before the run or measured now in a first pass
-    // over the source as `writer` (null: as it is) will encode it. False
-    // when a Stop came during the pass; the source is then closed.
+    // over the source in the rate and channels its encoder takes (asked
+    // only then). False when a Stop came during the pass; the source is then closed.
     bool prepareGain(int row, const std::string& source, std::int64_t blockSize,
-                     IAudioFile2* writer, const LoudnessChoice& choice);
+                     const std::function<std::pair<int, int>()>& encodedFormat,
+                     const LoudnessChoice& choice);
     // One pass over the open source, through the fades, measured in the
     // encoder's rate and channels (0: the source's); nothing after a Stop.
     std::optional<media::LoudnessMeter> measureSource(const std::string& source,
@@ -265,6 +266,9 @@ private:
     std::optional<media::LoudnessMeter> measureAhead(int row, const LoudnessChoice& choice);
     std::optional<double> decidedGain(int row) const;
     std::string renderedSound(int row) const;
+    // The stored RealMedia codec, counted from 1; a position out of the list
+    // is told and gives the first.
+    int rmCodecNumber();
     // The block size of the conversion of the open source into a format.
     std::int64_t blockSizeFor(int format);
     void finishRun();

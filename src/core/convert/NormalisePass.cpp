@@ -9,6 +9,7 @@
 #include "convert/Normalising.h"
 #include "joblist/JobTexts.h"
 #include "media/IAudioFile2.h"
+#include "media/video/IVideoFile.h"
 
 namespace varnel {
 
@@ -64,7 +65,8 @@ std::optional<media::LoudnessMeter> BatchConverter::measureSource(const std::str
 }
 
 bool BatchConverter::prepareGain(int row, const std::string& source, std::int64_t blockSize,
-                                 IAudioFile2* writer, const LoudnessChoice& choice) {
+                                 const std::function<std::pair<int, int>()>& encodedFormat,
+                                 const LoudnessChoice& choice) {
     gain_ = 1.0f;
     if (!choice.normaliseLufs) {
         return true;
@@ -76,10 +78,8 @@ bool BatchConverter::prepareGain(int row, const std::string& source, std::int64_
         const int middle = extractionShare_ + (10000 - extractionShare_) / 2;
         progressEnd_ = middle;
         setRowStatus(row, kStatusMeasuring);
-        const std::pair<int, int> encoded =
-            writer != nullptr ? writer->EncodedFormat(outputFile_) : std::pair{0, 0};
         const std::optional<media::LoudnessMeter> meter =
-            measureSource(source, blockSize, encoded, choice.peak);
+            measureSource(source, blockSize, encodedFormat(), choice.peak);
         reader.Close();
         if (!meter) {
             progress(0);
@@ -117,7 +117,11 @@ std::optional<media::LoudnessMeter> BatchConverter::measureAhead(int row,
     reader.Open(source, 0, 1);
     fadeOutFrames_ = fadeFrames(fades_.fadeOutSeconds);
     std::pair<int, int> encoded{0, 0};
-    if (outputFormat_ != kFormatRm) {
+    if (outputFormat_ == kFormatRm) {
+        IVideoFile& video = *services_.videoFile;
+        video.Codec(rmCodecNumber());
+        encoded = video.EncodedFormat();
+    } else {
         IAudioFile2& writer = *services_.writer;
         services_.applyEncoderSettings(outputFormat_);
         writer.SetInputFormat(reader.SampleRate(), reader.Channels());

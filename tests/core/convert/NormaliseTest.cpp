@@ -211,3 +211,19 @@ TEST(Normalise, AudioWithoutALoudnessIsLeftAsItIs) {
         EXPECT_EQ(decodeWithFfmpeg(f.out(std::string(c.name) + ".wav")), decodeWithFfmpeg(file));
     }
 }
+
+// RealMedia outputs are normalised too, measured in their codec's rate and
+// channels: the stored codec writes 8 kHz mono, where a stereo tone plays
+// 3 LU quieter than in stereo.
+TEST(Normalise, RealMediaIsMeasuredAsItsCodecWritesIt) {
+    TempDir sources;
+    const fs::path file = sources / "tone.wav";
+    generate(file, kQuietSine);
+    ConvertFixture f;
+    f.jobs().addFiles({file.string()});
+    f.converter().setLoudness(normalising(-18.0));
+    f.convertTo(kFormatRm);
+    EXPECT_EQ(f.jobs().row(0).status, kStatusFinish);
+    ASSERT_EQ(probe(f.out("tone.rm"))["channels"], "1");
+    EXPECT_NEAR(loudnessWithFfmpeg(f.out("tone.rm")).integrated, -18.0, 0.5);
+}
