@@ -196,9 +196,6 @@ std::string pcmDataWithPython(const fs::path& file) {
     return r.out;
 }
 
-namespace {
-
-// Runs ffmpeg on generated inputs ("-f lavfi -i <source>" each) into file.
 void ffmpegGenerate(const fs::path& file, const std::vector<std::string>& sources,
                     const std::vector<std::string>& outputArgs) {
     std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
@@ -212,8 +209,6 @@ void ffmpegGenerate(const fs::path& file, const std::vector<std::string>& source
         throw std::runtime_error("ffmpeg failed for " + file.string() + ": " + r.err);
     }
 }
-
-}  // namespace
 
 void ffmpegTone(const fs::path& file, double seconds, const std::vector<std::string>& outputArgs,
                 int sampleRate, int channels) {

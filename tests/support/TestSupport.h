@@ -54,6 +54,11 @@ std::string pcmValueSweep(int bitsPerSample);
 // Python refuses the file.
 std::string pcmDataWithPython(const std::filesystem::path& file);
 
+// Runs ffmpeg on generated inputs ("-f lavfi -i <source>" each) into file,
+// with outputArgs before it; throws when ffmpeg fails.
+void ffmpegGenerate(const std::filesystem::path& file, const std::vector<std::string>& sources,
+                    const std::vector<std::string>& outputArgs);
+
 // Makes a file with ffmpeg from a generated tone: `ffmpeg -f lavfi -i sine... args... file`.
 void ffmpegTone(const std::filesystem::path& file, double seconds,
                 const std::vector<std::string>& outputArgs, int sampleRate = 44100,

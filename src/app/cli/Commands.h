@@ -25,6 +25,9 @@ struct ConvertOptions {
     bool recursive = false;                  // folders with their sub-folders
     bool dryRun = false;                     // show the outputs, convert nothing
     std::optional<std::string> replayGain;   // track, album, off; unset: the stored choice
+    std::optional<std::string> normalise;    // LUFS (-40..-5) or off; unset: stored
+    bool normaliseAlbum = false;             // one gain for each album's rows
+    std::optional<double> ceiling;           // dBTP; unset: the stored ceiling
 };
 
 struct SyncOptions {

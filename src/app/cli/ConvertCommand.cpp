@@ -25,7 +25,8 @@ public:
     void rowsInserted(int, int) override {}
     void rowsRemoved(int, int) override {}
     void rowChanged(int row) override {
-        if (jobs_.row(row).status == kStatusConverting) {
+        const std::string& status = jobs_.row(row).status;
+        if (status == kStatusConverting || status == kStatusMeasuring) {
             current = row;
             running.insert(row);
         } else {
@@ -135,6 +136,25 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
                       << " outputs get none\n";
         }
     }
+    if (options.normalise || options.normaliseAlbum || options.ceiling) {
+        LoudnessChoice loudness =
+            converter.loudness().value_or(readLoudnessChoice(session->settings()));
+        const bool off = options.normalise == "off";
+        if (options.normalise) {
+            loudness.normaliseLufs =
+                off ? std::nullopt : std::optional(std::stod(*options.normalise));
+        }
+        if (options.normaliseAlbum && !off) {
+            loudness.normaliseAlbum = true;
+            if (!loudness.normaliseLufs) {
+                loudness.normaliseLufs = session->settings().read(keys::kNormaliseTarget);
+            }
+        }
+        if (options.ceiling) {
+            loudness.ceilingDb = *options.ceiling;
+        }
+        converter.setLoudness(loudness);
+    }
     const std::function<OutputNaming()> naming =
         namingWith(*session, options.namePattern, options.existing);
     converter.setNamingSource(naming);
@@ -172,7 +192,9 @@ int runConvert(const CommonOptions& common, const ConvertOptions& options) {
         } else if (watcher.current >= 0) {
             timing.update(watcher.current, value, BatchProgress::Clock::now());
             // A caption may hold control characters: never sent raw to the terminal.
-            progress.show(lineSafe(jobs.row(watcher.current).caption) + " (" +
+            const bool measuring = jobs.row(watcher.current).status == kStatusMeasuring;
+            progress.show(std::string(measuring ? "Measuring " : "") +
+                              lineSafe(jobs.row(watcher.current).caption) + " (" +
                               std::to_string(watcher.current + 1) + " of " + std::to_string(rows) +
                               ")",
                           value, timing.timingText());

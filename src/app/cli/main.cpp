@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -69,6 +70,37 @@ int runCli(int argc, char** argv) {
                      "stored choice)")
         ->check(CLI::IsMember({"track", "album", "off"}))
         ->option_text("track|album|off");
+    convert
+        ->add_option("--normalise", convertOptions.normalise,
+                     "Bring each output to one loudness, LUFS from -40 to -5 (e.g. -14, -18, "
+                     "-23), measured in a first pass before it is converted, or not: off "
+                     "(default: the stored choice)")
+        ->check([](const std::string& text) -> std::string {
+            if (text == "off") {
+                return {};
+            }
+            try {
+                std::size_t used = 0;
+                const double lufs = std::stod(text, &used);
+                if (used == text.size() && lufs >= -40.0 && lufs <= -5.0) {
+                    return {};
+                }
+            } catch (const std::exception&) {
+            }
+            return "a loudness from -40 to -5 LUFS, or off, not " + text;
+        })
+        ->option_text("LUFS|off");
+    convert->add_flag("--normalise-album", convertOptions.normaliseAlbum,
+                      "Normalise the files of one album (same album artist or artist, and album) "
+                      "by one gain, so that they keep their balance; files without an album tag "
+                      "on their own (turns --normalise on at the stored target if it is off)");
+    convert
+        ->add_option("--ceiling", convertOptions.ceiling,
+                     "The highest true peak a normalised output may have, in dBTP, from -9 to 0 "
+                     "(default: the stored ceiling, first -1.0); a gain that would pass it is "
+                     "lowered")
+        ->check(CLI::Range(-9.0, 0.0))
+        ->option_text("DB");
     convert->add_flag("-r,--recursive", convertOptions.recursive,
                       "Take the files of folders' sub-folders too ({folder} names them)");
     convert->add_flag("-n,--dry-run", convertOptions.dryRun,

@@ -7,15 +7,6 @@
 
 namespace varnel {
 
-std::string albumKey(const AudioFileinfo& info) {
-    if (info.Album.empty()) {
-        return {};
-    }
-    const std::string& artist = info.AlbumArtist.empty() ? info.Artist : info.AlbumArtist;
-    // A NUL cannot be in either text: "a" + "bc" and "ab" + "c" stay apart.
-    return artist + '\0' + info.Album;
-}
-
 GainTexts gainTexts(const std::string& extension, const media::Loudness& values, bool album) {
     if (!values.integrated) {
         return {};

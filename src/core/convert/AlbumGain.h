@@ -8,17 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "convert/AlbumKey.h"
 #include "joblist/AudioFileinfo.h"
 #include "media/LoudnessMeter.h"
 
 namespace varnel {
 
 using GainTexts = std::vector<std::pair<std::string, std::string>>;
-
-// The album a row belongs to: its album artist (its artist when it has
-// none) and its album, compared as they are written; empty for a row without
-// an album, which belongs to none.
-std::string albumKey(const AudioFileinfo& info);
 
 // The gain tags of measured audio, by their Vorbis comment names, in the form
 // the output's format takes (lower-case extension): REPLAYGAIN_TRACK_GAIN and

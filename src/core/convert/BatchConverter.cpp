@@ -88,6 +88,7 @@ void BatchConverter::ConvertAll() {
     removeAbandonedTemporaries(outputFolder_);
     albums_.clear();
     try {
+        measureAlbums();
         if (jobs_ > 1 && services_.makeLane) {
             ParallelRun(*this).run();
         } else {
@@ -196,10 +197,13 @@ std::optional<ConversionError> BatchConverter::convertRow(int i) {
             replaceTarget_ = decision.replace;
         }
         extractionShare_ = 0;
+        progressEnd_ = 10000;
+        gain_ = 1.0f;
         setRowStatus(i, kStatusConverting);
         std::string source = rowPath(i);
         if (!isAudioExtension(lowerExtension(source))) {
-            source = ExtractSoundTrack(source, i);
+            const std::string rendered = renderedSound(i);
+            source = rendered.empty() ? ExtractSoundTrack(source, i) : rendered;
         }
         if (outputFormat_ == kFormatRm) {
             ConvertToRealMedia(source, i);
@@ -562,19 +566,20 @@ void BatchConverter::ConvertAudioFile(const std::string& source, int row) {
     writer.SetInputBits(reader.BitsPerSample());
     // The samples the writer encodes, after the fades, are measured as it
     // goes: the tags describe the output as it is, in its own channels.
-    const LoudnessChoice loudness = loudness_            ? *loudness_
-                                    : services_.loudness ? services_.loudness()
-                                                         : LoudnessChoice{};
+    const LoudnessChoice loudness = loudnessChoice();
     const bool measured = loudness.tags != GainTags::Off && isTaggedExtension(extension);
     // A row of an album keeps its meter to the run's end: one of fixed size.
     const bool album =
         measured && loudness.tags == GainTags::Album && !albumKey(rowInfo(row)).empty();
     writer.SetLoudnessMeasure(measured ? std::optional(loudness.peak) : std::nullopt,
                               album ? media::BlockHistory::Fixed : media::BlockHistory::Exact);
+    const std::int64_t blockSize = blockSizeFor(outputFormat_);
+    if (!prepareGain(
+            row, source, blockSize, [&] { return writer.EncodedFormat(outputFile_); }, loudness)) {
+        return;
+    }
     writer.Create(outputFile_, 0);
     writer.SetInputFormat(reader.SampleRate(), reader.Channels());
-    const std::int64_t blockSize =
-        outputFormat_ == kFormatOgg ? std::int64_t{reader.Channels()} * reader.SampleRate() : 44100;
     PumpBlocks(blockSize, [&writer](SampleBlock& block) { writer.Write(block); });
     reader.Close();
     std::unique_ptr<AtomicFile> output = writer.CloseUnpublished();
@@ -678,10 +683,16 @@ void BatchConverter::PumpBlocks(std::int64_t defaultBlockSize,
         if (fadeOut) {
             transform.Fade(block, 100.0f, 0.0f);
         }
+        if (gain_ != 1.0f) {
+            for (float& sample : block.samples) {
+                sample *= gain_;
+            }
+        }
         done += block.frames();
         if (length > 0) {
             const std::int64_t value =
-                std::min(done, length) * (10000 - extractionShare_) / length + extractionShare_;
+                std::min(done, length) * (progressEnd_ - extractionShare_) / length +
+                extractionShare_;
             progress(static_cast<int>(value));
         }
         sink(block);

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Error.h"
@@ -111,6 +113,8 @@ struct LaneRow {
     std::string replaceTarget;  // the older output the row replaces
     FadeSettings fades;
     std::optional<LoudnessChoice> loudness;
+    std::optional<double> gainDb;  // the normalising gain of its album, measured before the run
+    std::string renderedSound;     // its sound track, rendered for that measurement
     std::string outputFolder;
     std::string outputFile;              // reserved for this row by the coordinator
     std::filesystem::path renderFolder;  // the run's working folder
@@ -156,6 +160,7 @@ public:
     // What the run does about loudness (tags measured while outputs are
     // encoded, normalisation); unset: the stored choice, read at each row.
     void setLoudness(std::optional<LoudnessChoice> choice) { loudness_ = choice; }
+    const std::optional<LoudnessChoice>& loudness() const { return loudness_; }
 
     // Goes on after a failed row instead of ending the run there; the failed
     // rows are in failures() after the run. A run that ended at a failed row
@@ -253,6 +258,31 @@ private:
     friend class ParallelRun;
 
     void runRows();
+    LoudnessChoice loudnessChoice() const;
+    // Normalising: the gain of the row whose source the reader has open,
+    // decided for its album before the run or measured now in a first pass
+    // over the source in the rate and channels its encoder takes (asked
+    // only then). False when a Stop came during the pass; the source is then closed.
+    bool prepareGain(int row, const std::string& source, std::int64_t blockSize,
+                     const std::function<std::pair<int, int>()>& encodedFormat,
+                     const LoudnessChoice& choice);
+    // One pass over the open source, through the fades, measured in the
+    // encoder's rate and channels (0: the source's); nothing after a Stop.
+    std::optional<media::LoudnessMeter> measureSource(const std::string& source,
+                                                      std::int64_t blockSize,
+                                                      std::pair<int, int> encoded,
+                                                      media::PeakKind peak);
+    // Album normalisation: the rows of each album of the run are measured
+    // together before the first of them is converted.
+    void measureAlbums();
+    std::optional<media::LoudnessMeter> measureAhead(int row, const LoudnessChoice& choice);
+    std::optional<double> decidedGain(int row) const;
+    std::string renderedSound(int row) const;
+    // The stored RealMedia codec, counted from 1; a position out of the list
+    // is told and gives the first.
+    int rmCodecNumber();
+    // The block size of the conversion of the open source into a format.
+    std::int64_t blockSizeFor(int format);
     void finishRun();
     // The run has returned: its working folder goes and its summary is made.
     void endRun(std::chrono::steady_clock::time_point started, const ConversionError* failure);
@@ -314,6 +344,14 @@ private:
     std::string outputFile_;
     int extractionShare_ = 0;
     std::int64_t fadeOutFrames_ = 0;
+    // Progress of the blocks runs from the extraction share to this.
+    int progressEnd_ = 10000;
+    // The normalising gain PumpBlocks gives the samples after the fades.
+    float gain_ = 1.0f;
+    // Album normalisation: gains (dB) decided before the run, and the sound
+    // tracks rendered for their measurement, by row.
+    std::map<int, double> albumGains_;
+    std::map<int, std::string> renderedSounds_;
     bool waitingForExtraction_ = false;
     // The row under way has its final status ("Finish"); a row that ends
     // without one was stopped before any output and goes back to "Unconvert".

@@ -192,6 +192,8 @@ ParallelRun::Start ParallelRun::startRow(int row) {
     data.format = owner_.outputFormat_;
     data.fades = owner_.fades_;
     data.loudness = owner_.loudness_;
+    data.gainDb = owner_.decidedGain(row);
+    data.renderedSound = owner_.renderedSound(row);
     data.outputFolder = owner_.outputFolder_;
     data.claims = &claims_;
     data.albums = &owner_.albums_;

@@ -98,16 +98,8 @@ void BatchConverter::VideoEdit1Complete() {
     }
 }
 
-void BatchConverter::ConvertToRealMedia(const std::string& source, int row) {
-    IAudioFile2& reader = *services_.reader;
+int BatchConverter::rmCodecNumber() {
     IVideoFile& video = *services_.videoFile;
-
-    // Like the audio path, a Stop during the extraction makes no empty output.
-    if (!openSource(source, row)) {
-        return;
-    }
-    video.RmFlag1(true);
-    video.RmFlag2(false);
     // Counted in 64 bits: a stored position near the top of int cannot wrap
     // into a negative codec number.
     std::int64_t position = services_.rmCodecPosition ? services_.rmCodecPosition() : 0;
@@ -119,11 +111,29 @@ void BatchConverter::ConvertToRealMedia(const std::string& source, int row) {
         }
         position = 0;
     }
-    video.Codec(static_cast<int>(position) + 1);
+    return static_cast<int>(position) + 1;
+}
+
+void BatchConverter::ConvertToRealMedia(const std::string& source, int row) {
+    IAudioFile2& reader = *services_.reader;
+    IVideoFile& video = *services_.videoFile;
+
+    // Like the audio path, a Stop during the extraction makes no empty output.
+    if (!openSource(source, row)) {
+        return;
+    }
+    video.RmFlag1(true);
+    video.RmFlag2(false);
+    video.Codec(rmCodecNumber());
     video.SetAudioFormat(reader.SampleRate(), reader.Channels());
     outputFile_ = ChooseOutputFile(row, outputExtension(kFormatRm));
+    if (!prepareGain(
+            row, source, blockSizeFor(kFormatRm), [&video] { return video.EncodedFormat(); },
+            loudnessChoice())) {
+        return;
+    }
     video.Create(outputFile_, 4);
-    PumpBlocks(2304, [&video](SampleBlock& block) { video.Write(block); });
+    PumpBlocks(blockSizeFor(kFormatRm), [&video](SampleBlock& block) { video.Write(block); });
     reader.Close();
     std::unique_ptr<AtomicFile> output;
     try {

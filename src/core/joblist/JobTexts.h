@@ -11,6 +11,8 @@ namespace varnel {
 // Status words of a row.
 inline constexpr const char* kStatusUnconvert = "Unconvert";
 inline constexpr const char* kStatusConverting = "Converting";
+// A row whose loudness is measured before it is converted (normalisation).
+inline constexpr const char* kStatusMeasuring = "Measuring";
 inline constexpr const char* kStatusFinish = "Finish";
 // A row whose conversion raised an error; its output was not published.
 inline constexpr const char* kStatusFailed = "Failed";

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <variant>
 
 #include "media/IAudioFile2LameEnc.h"
@@ -77,5 +78,10 @@ std::unique_ptr<AudioEncoder> makeAudioEncoder(const OutputFormat& format, int i
                                                int inputChannels, const std::filesystem::path& file,
                                                const std::filesystem::path& target,
                                                int inputBits = 0);
+
+// The rate and channels the encoder for a format takes from input of this
+// rate and channels, as makeAudioEncoder would build it; nothing is written.
+std::pair<int, int> encoderInputFormat(const OutputFormat& format, int inputRate, int inputChannels,
+                                       const std::filesystem::path& target);
 
 }  // namespace varnel::media

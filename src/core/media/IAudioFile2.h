@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/AtomicFile.h"
 #include "base/SampleBlock.h"
@@ -74,6 +75,10 @@ public:
     // A fixed history keeps the meter small for those taken and kept.
     virtual void SetLoudnessMeasure(std::optional<media::PeakKind> peak,
                                     media::BlockHistory history = media::BlockHistory::Exact) {}
+    // The rate and channels the configured output encodes from input in the
+    // format given by SetInputFormat, for an output of this name (named in
+    // errors); {0, 0} when the writer cannot tell.
+    virtual std::pair<int, int> EncodedFormat(const std::string& /*fileName*/) { return {0, 0}; }
     // The loudness of the output created last, up to what it holds now;
     // nullopt when it was not measured.
     virtual std::optional<media::Loudness> OutputLoudness() { return std::nullopt; }

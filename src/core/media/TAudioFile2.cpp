@@ -111,6 +111,13 @@ std::optional<media::LoudnessMeter> TAudioFile2::TakeOutputMeter() {
     return std::exchange(meter_, std::nullopt);
 }
 
+std::pair<int, int> TAudioFile2::EncodedFormat(const std::string& fileName) {
+    if (std::holds_alternative<std::monostate>(format_)) {
+        return {0, 0};
+    }
+    return media::encoderInputFormat(format_, inputRate_, inputChannels_, fileName);
+}
+
 void TAudioFile2::Write(SampleBlock& data) {
     if (!output_) {
         throw MediaError("Cannot write audio: no output file is open");

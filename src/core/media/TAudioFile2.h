@@ -56,6 +56,7 @@ public:
     }
     std::optional<media::Loudness> OutputLoudness() override;
     std::optional<media::LoudnessMeter> TakeOutputMeter() override;
+    std::pair<int, int> EncodedFormat(const std::string& fileName) override;
 
 private:
     media::AudioDecoder& source();

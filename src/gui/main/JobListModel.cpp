@@ -76,9 +76,9 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const {
             return {};
         case Qt::ForegroundRole:
             if (index.column() == StatusColumn && row.status != kStatusUnconvert &&
-                row.status != kStatusConverting && row.status != kStatusFinish &&
-                row.status != kStatusStopped && row.status != kStatusSkipped &&
-                !row.status.empty()) {
+                row.status != kStatusConverting && row.status != kStatusMeasuring &&
+                row.status != kStatusFinish && row.status != kStatusStopped &&
+                row.status != kStatusSkipped && !row.status.empty()) {
                 return QColor(0xb0, 0x20, 0x20);  // a failed row stands out
             }
             return {};

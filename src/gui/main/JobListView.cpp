@@ -90,8 +90,8 @@ void JobListView::setModel(QAbstractItemModel* model) {
     // The status column shows its longest word whole in the list's font; the
     // path column, elided anyway, gives up the room.
     int longest = 0;
-    for (const char* word : {kStatusUnconvert, kStatusConverting, kStatusFinish, kStatusStopped,
-                             kStatusFailed, kStatusSkipped}) {
+    for (const char* word : {kStatusUnconvert, kStatusConverting, kStatusMeasuring, kStatusFinish,
+                             kStatusStopped, kStatusFailed, kStatusSkipped}) {
         longest = std::max(longest, fontMetrics().horizontalAdvance(QString::fromLatin1(word)));
     }
     const int needed =

@@ -461,13 +461,14 @@ void Tfm_main::batchRowChanged(int row, const QString& status) {
         const JobList& jobs = session_->jobs();
         std::vector<int> running;
         for (int i = 0; i < jobs.count(); ++i) {
-            if (jobs.row(i).status == kStatusConverting) {
+            if (jobs.row(i).status == kStatusConverting || jobs.row(i).status == kStatusMeasuring) {
                 running.push_back(i);
             }
         }
         batchProgress_.setRunningRows(std::move(running));
     }
-    if (status == QLatin1String(kStatusConverting) && converting()) {
+    if ((status == QLatin1String(kStatusConverting) || status == QLatin1String(kStatusMeasuring)) &&
+        converting()) {
         // With rows at once the bar holds the whole batch's progress; a row
         // that starts does not take it back.
         batchProgress_.update(row, batchProgress_.wholeBatch() ? lastProgress_ : 0,

@@ -3,8 +3,10 @@
 
 #include "base/Error.h"
 #include "media/AudioEncoder.h"
+#include "media/WmaProfiles.h"
 #include "media/encode/AacEncoder.h"
 #include "media/encode/FlacEncoder.h"
+#include "media/encode/LameSetup.h"
 #include "media/encode/Mp3Encoder.h"
 #include "media/encode/OggEncoder.h"
 #include "media/encode/OpusEncoder.h"
@@ -42,6 +44,31 @@ std::unique_ptr<AudioEncoder> makeAudioEncoder(const OutputFormat& format, int i
             } else {
                 throw SettingsError(
                     describe("Cannot create", target, "no output format was chosen"));
+            }
+        },
+        format);
+}
+
+std::pair<int, int> encoderInputFormat(const OutputFormat& format, int inputRate, int inputChannels,
+                                       const std::filesystem::path& target) {
+    return std::visit(
+        [&](const auto& f) -> std::pair<int, int> {
+            using F = std::decay_t<decltype(f)>;
+            if constexpr (std::is_same_v<F, WavFormat> || std::is_same_v<F, OggFormat>) {
+                return {f.sampleRate, f.channels};
+            } else if constexpr (std::is_same_v<F, Mp3Format>) {
+                const LameStream lame = setUpLame(f.settings, inputRate, inputChannels, target);
+                return {lame.sampleRate, lame.channels};
+            } else if constexpr (std::is_same_v<F, WmaFormat>) {
+                const WmaProfile& profile = wmaProfile(f.profile);
+                return {profile.sampleRate, profile.channels};
+            } else if constexpr (std::is_same_v<F, OpusFormat>) {
+                return {OpusEncoder::kRate, inputChannels};
+            } else if constexpr (std::is_same_v<F, AacFormat>) {
+                return {AacEncoder::rateFor(inputRate), inputChannels};
+            } else {
+                // FLAC keeps its input; no format yet has none to tell.
+                return {inputRate, inputChannels};
             }
         },
         format);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "base/AtomicFile.h"
 #include "base/SampleBlock.h"
@@ -43,6 +44,9 @@ public:
     virtual int CodecCount() = 0;
     // The codec's name as a user reads it, counted from 1.
     virtual std::string CodecName(int index) = 0;
+    // The rate and channels the chosen codec encodes, which the blocks are
+    // converted to; {0, 0} when the component cannot tell.
+    virtual std::pair<int, int> EncodedFormat() { return {0, 0}; }
 };
 
 }  // namespace varnel

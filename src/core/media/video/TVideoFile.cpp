@@ -132,6 +132,12 @@ int TVideoFile::CodecCount() {
     return static_cast<int>(realMediaCodecs().size());
 }
 
+std::pair<int, int> TVideoFile::EncodedFormat() {
+    checkCodecIndex(codec_);
+    const media::video::RealMediaCodec& codec = realMediaCodecs()[codec_ - 1];
+    return {codec.sampleRate, codec.channels};
+}
+
 std::string TVideoFile::CodecName(int index) {
     checkCodecIndex(index);
     return realMediaCodecs()[index - 1].name;

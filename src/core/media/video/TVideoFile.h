@@ -35,6 +35,7 @@ public:
     void Codec(int index) override;
     int CodecCount() override;
     std::string CodecName(int index) override;
+    std::pair<int, int> EncodedFormat() override;
 
 private:
     void checkCodecIndex(int index) const;
