@@ -16,6 +16,7 @@
 #include "joblist/JobTexts.h"
 #include "media/MediaLog.h"
 #include "media/TAudioFile2.h"
+#include "tags/id3/Id3Tag.h"
 
 namespace fs = std::filesystem;
 using namespace varnel;
@@ -586,4 +587,51 @@ TEST(JobList, ImpossibleVideoLengthsAreNotMeasured) {
         ASSERT_EQ(f.list.count(), 1);
         EXPECT_EQ(f.list.info(0).Duration, c.duration);
     }
+}
+
+// Tags read by several workers at once each land in their own row.
+TEST(JobListPool, TagsReadAtOnceStayWithTheirFiles) {
+    TempDir dir;
+    const fs::path plain = dir / "plain.mp3";
+    varnel::test::ffmpegTone(plain, 0.5, {"-c:a", "libmp3lame", "-id3v2_version", "0"}, 22050, 1);
+    std::vector<std::string> files;
+    for (int i = 0; i < 64; ++i) {
+        const fs::path file = dir / ("f" + std::to_string(i) + ".mp3");
+        fs::copy_file(plain, file);
+        ID3StructV2 tag;
+        tag.Title = "Title " + std::to_string(i) + std::string(static_cast<std::size_t>(i), 'x');
+        tag.Artist = "Artist " + std::to_string(i);
+        WriteId3Tag(file, tag);
+        files.push_back(file.string());
+    }
+    PoolFixture f(4);
+    f.list = JobList{JobListServices{
+        .reader = nullptr,
+        .videoDuration = nullptr,
+        .readTags = nullptr,
+        .inform = [&f](const std::string& text) { f.messages.push_back(text); },
+        .converting = nullptr,
+        .pump = nullptr,
+        .workers = [] { return 4; },
+        .makeProbe =
+            [] {
+                auto reader = std::make_unique<TAudioFile2>();
+                reader->Active(true);
+                return WorkerProbe{std::move(reader), [](const std::string& path) {
+                                       const ID3StructV2 tag = ReadId3Tag(path);
+                                       ListTags tags;
+                                       tags.title = tag.Title;
+                                       tags.artist = tag.Artist;
+                                       return tags;
+                                   }};
+            },
+    }};
+    f.list.addFiles(files);
+    ASSERT_EQ(f.list.count(), 64);
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_EQ(f.list.info(i).Title,
+                  "Title " + std::to_string(i) + std::string(static_cast<std::size_t>(i), 'x'));
+        EXPECT_EQ(f.list.info(i).Artist, "Artist " + std::to_string(i));
+    }
+    EXPECT_TRUE(f.messages.empty());
 }
