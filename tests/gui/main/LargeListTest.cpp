@@ -28,6 +28,14 @@ long peakMemoryKb() {
     return usage.ru_maxrss;
 }
 
+// Processor time the whole program used so far, on every thread.
+double processorSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 TEST_F(LargeList, AFolderOfManyFilesComesInAFewInsertionsWhileTheWindowRuns) {
     const char* benchFolder = std::getenv("VARNEL_LARGE_LIST");
     QString folder;
@@ -50,6 +58,7 @@ TEST_F(LargeList, AFolderOfManyFilesComesInAFewInsertionsWhileTheWindowRuns) {
     QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
 
     const long memoryBefore = peakMemoryKb();
+    const double processorBefore = processorSeconds();
     EventLoopWatch watch;
     main->addPaths({folder});
     const qint64 total = watch.stop();
@@ -72,9 +81,10 @@ TEST_F(LargeList, AFolderOfManyFilesComesInAFewInsertionsWhileTheWindowRuns) {
     if (benchFolder != nullptr) {
         std::printf(
             "large-list window: %d rows in %lld ms, %lld insertions, longest event-loop gap "
-            "%lld ms, peak memory %.1f MiB (%.1f MiB before the add)\n",
+            "%lld ms, peak memory %.1f MiB (%.1f MiB before the add), processor time %.1f s\n",
             expected, static_cast<long long>(total), static_cast<long long>(inserted.size()),
-            static_cast<long long>(longest), peakMemoryKb() / 1024.0, memoryBefore / 1024.0);
+            static_cast<long long>(longest), peakMemoryKb() / 1024.0, memoryBefore / 1024.0,
+            processorSeconds() - processorBefore);
     }
 }
 
