@@ -1,5 +1,10 @@
 #include "joblist/ProbePool.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 
 namespace varnel {
@@ -39,6 +44,13 @@ void ProbePool::stop() {
 }
 
 void ProbePool::work(const Probe& probe) {
+    // The thread that shows the rows comes first: a window stays answering
+    // while its files are measured on every processor.
+    errno = 0;
+    const int own = ::getpriority(PRIO_PROCESS, 0);
+    if (errno == 0) {
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), std::min(own + kLowerBy, 19));
+    }
     for (;;) {
         std::size_t index = 0;
         {

@@ -39,6 +39,7 @@ private:
     void stop();
 
     static constexpr std::size_t kAhead = 512;
+    static constexpr int kLowerBy = 4;  // the workers' nice value above their starter's
 
     const std::vector<std::string>& paths_;
     std::vector<Probe> probes_;
