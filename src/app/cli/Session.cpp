@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "settings/FileSettingsStore.h"
 
@@ -21,18 +22,23 @@ std::unique_ptr<ConversionSession> openSession(const CommonOptions& common,
 
 void addArguments(JobList& jobs, const std::vector<std::string>& arguments,
                   const std::function<void(const std::string&)>& inform, bool recursive) {
+    // Files in a row go in as one add, measured together on the workers.
+    std::vector<std::string> files;
+    const auto addFiles = [&] { jobs.addFiles(std::exchange(files, {})); };
     for (const std::string& argument : arguments) {
         std::error_code ec;
         if (fs::is_directory(argument, ec)) {
+            addFiles();
             const int before = jobs.count();
             jobs.addFolder(argument, recursive);
             if (jobs.count() == before && inform) {
                 inform("no files to convert in " + argument);
             }
         } else {
-            jobs.addFiles({argument});
+            files.push_back(argument);
         }
     }
+    addFiles();
 }
 
 std::function<OutputNaming()> namingWith(const ConversionSession& session,

@@ -78,9 +78,7 @@ void BatchConverter::ConvertAll() {
     failures_.clear();
     runRows_ = rowsToConvert();
     // Until the run reaches a row it shows nothing of an earlier run.
-    for (const int row : runRows_) {
-        services_.jobs->setStatus(row, kStatusUnconvert);
-    }
+    services_.jobs->setStatuses(runRows_, kStatusUnconvert);
     const auto started = std::chrono::steady_clock::now();
     // Leftovers of runs that were killed: their working folders, and the
     // named temporary outputs of file systems without unnamed files.

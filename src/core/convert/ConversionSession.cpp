@@ -24,6 +24,17 @@ ConversionSession::ConversionSession(std::unique_ptr<SettingsStore> settings, Ca
           .converting = [this] { return converter_.running(); },
           .pump = [this] { pump(); },
           .warn = callbacks_.warn,
+          .workers = [this] { return storedJobs(); },
+          .makeProbe =
+              [this] {
+                  // The setting is read here, on the list's thread, once a worker.
+                  const bool coverFiles = settings_->read(keys::kCoverFiles);
+                  auto reader = std::make_unique<TAudioFile2>();
+                  reader->Active(true);
+                  return WorkerProbe{std::move(reader), [coverFiles](const std::string& path) {
+                                         return readListTags(path, coverFiles);
+                                     }};
+              },
       }),
       converter_(batchServices()) {
     settings_->setWarningSink(callbacks_.warn);

@@ -1,42 +1,38 @@
 #include "joblist/JobList.h"
 
 #include <algorithm>
-#include <cmath>
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "base/Error.h"
 #include "base/FolderWalk.h"
-#include "base/RegularFile.h"
 #include "joblist/JobTexts.h"
-#include "media/IAudioFile2.h"
 
 namespace fs = std::filesystem;
 
 namespace varnel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often an add lets the user interface run while its files are measured.
+constexpr auto kPumpEvery = std::chrono::milliseconds(25);
+// The rows of one insertion: the first ones at once, so that something shows,
+// then more the more there are, up to this many.
+constexpr int kLargestBatch = 1000;
+
+int batchSize(int addedSoFar) {
+    return std::clamp(addedSoFar / 8, 1, kLargestBatch);
+}
+
+}  // namespace
 
 JobList::JobList(JobListServices services) : services_(std::move(services)) {}
 
 void JobList::pump() const {
     if (services_.pump) {
         services_.pump();
-    }
-}
-
-int JobList::append(const std::string& caption) {
-    rows_.push_back(JobRow{caption, "", "", "", "", addingFrom_});
-    infos_.emplace_back();
-    const int index = count() - 1;
-    if (listener_) {
-        listener_->rowsInserted(index, 1);
-    }
-    return index;
-}
-
-void JobList::removeAt(int index) {
-    rows_.erase(rows_.begin() + index);
-    infos_.erase(infos_.begin() + index);
-    if (listener_) {
-        listener_->rowsRemoved(index, 1);
     }
 }
 
@@ -59,6 +55,19 @@ void JobList::setLoudness(int index, std::optional<float> lufs) {
     }
 }
 
+void JobList::setStatuses(const std::vector<int>& rows, const std::string& status) {
+    if (rows.empty()) {
+        return;
+    }
+    for (const int row : rows) {
+        rows_.at(static_cast<std::size_t>(row)).status = status;
+    }
+    const auto [low, high] = std::minmax_element(rows.begin(), rows.end());
+    if (listener_) {
+        listener_->rowsChanged(*low, *high - *low + 1);
+    }
+}
+
 void JobList::setInfo(int index, const AudioFileinfo& info) {
     infos_.at(static_cast<std::size_t>(index)) = info;
     if (listener_) {
@@ -73,219 +82,181 @@ void JobList::setCaption(int index, const std::string& caption) {
     }
 }
 
-std::string JobList::sizeOf(const std::string& path) const {
-    std::error_code ec;
-    const std::uintmax_t bytes = fs::file_size(path, ec);
-    if (ec) {
-        throw FileError(path, "cannot read the file size: " + ec.message());
-    }
-    return sizeText(bytes);
-}
-
 void JobList::addFiles(const std::vector<std::string>& paths) {
-    const int total = static_cast<int>(paths.size());
-    for (int done = 0; done < total; ++done) {
-        const std::string& path = paths[static_cast<std::size_t>(done)];
-        pump();
-        if (addProgress_ && !addProgress_(done, total)) {
-            return;
-        }
-        if (isAudioExtension(lowerExtension(path))) {
-            addByAudioProbe(path);
-        } else {
-            addByVideoProbe(path);
-        }
-    }
+    addInOrder(paths, {});
 }
 
 void JobList::addFolder(const std::string& folder, bool subFolders) {
     if (folder.empty()) {
         return;
     }
-    // The whole list first, so that the add can tell how far it has come.
-    std::vector<fs::path> entries;
-    walkFolder(folder, subFolders, [&](const fs::path& entry) {
-        if (isFolderExtension(lowerExtension(entry))) {
-            entries.push_back(entry);
-        }
-    });
-    const int total = static_cast<int>(entries.size());
-    for (int done = 0; done < total; ++done) {
-        const fs::path& entry = entries[static_cast<std::size_t>(done)];
-        pump();
-        pump();
-        if (addProgress_ && !addProgress_(done, total)) {
-            return;
-        }
-        addingFrom_ = folder;
-        try {
-            if (isAudioExtension(lowerExtension(entry))) {
-                addByAudioProbe(entry.string());
-            } else {
-                addByVideoProbe(entry.string());
+    const AddScope scope(*this);
+    // The whole list first, so that the add can tell how far it has come. A
+    // large or slow folder is listed beside the pump, so the window answers.
+    const auto list = [&folder, subFolders] {
+        std::vector<std::string> entries;
+        walkFolder(folder, subFolders, [&](const fs::path& entry) {
+            if (isFolderExtension(lowerExtension(entry))) {
+                entries.push_back(entry.string());
             }
-        } catch (...) {
-            addingFrom_.clear();
-            throw;
+        });
+        return entries;
+    };
+    std::vector<std::string> entries;
+    if (services_.pump) {
+        auto walk = std::async(std::launch::async, list);
+        while (walk.wait_for(kPumpEvery) != std::future_status::ready) {
+            pump();
         }
-        addingFrom_.clear();
+        entries = walk.get();
+    } else {
+        entries = list();
+    }
+    if (!cancelAdd_) {
+        addInOrder(entries, folder);
     }
 }
 
 void JobList::addFilesFrom(const std::string& folder, const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) {
-        addingFrom_ = folder;
-        try {
-            addFiles({path});
-        } catch (...) {
-            addingFrom_.clear();
-            throw;
+    addInOrder(paths, folder);
+}
+
+std::vector<ProbePool::Probe> JobList::makeProbes(int files) {
+    std::vector<ProbePool::Probe> probes;
+    const auto* videoDuration = &services_.videoDuration;
+    if (!services_.makeProbe) {
+        // The list's own reader: one worker, the only one using it.
+        probes.emplace_back([this, videoDuration](const std::string& path) {
+            return probeFile(path,
+                             ProbeTools{services_.reader, &services_.readTags, videoDuration});
+        });
+        return probes;
+    }
+    const int wanted = services_.workers ? services_.workers() : 1;
+    const int workers = std::clamp(std::min(wanted, files), 1, 64);
+    for (int i = 0; i < workers; ++i) {
+        auto tools = std::make_shared<WorkerProbe>(services_.makeProbe());
+        probes.emplace_back([tools, videoDuration](const std::string& path) {
+            return probeFile(path,
+                             ProbeTools{tools->reader.get(), &tools->readTags, videoDuration});
+        });
+    }
+    return probes;
+}
+
+bool JobList::take(ProbedFile&& probed, const std::string& from) {
+    if (probed.failure) {
+        std::rethrow_exception(probed.failure);
+    }
+    if (probed.refusal) {
+        if (services_.inform) {
+            services_.inform(*probed.refusal);
         }
-        addingFrom_.clear();
+        return false;
+    }
+    probed.row.addedFrom = from;
+    rows_.push_back(std::move(probed.row));
+    infos_.push_back(std::move(probed.info));
+    return true;
+}
+
+void JobList::tellInserted(int first) {
+    if (listener_ && count() > first) {
+        listener_->rowsInserted(first, count() - first);
     }
 }
 
-std::optional<std::string> JobList::whyNotReadable(const std::string& path,
-                                                   bool emptyIsUnreadable) const {
+void JobList::addInOrder(const std::vector<std::string>& paths, const std::string& from) {
+    const int total = static_cast<int>(paths.size());
+    if (total == 0) {
+        return;
+    }
+    const AddScope scope(*this);
+
+    ProbePool pool(paths, makeProbes(total));
+    // Rows appended since the listener was last told; it hears of them before
+    // anything else can run (the pump, a message box), so a Remove or Clear
+    // in between always sees the list as the view does.
+    int unannounced = count();
+    int added = 0;
+    auto lastPump = Clock::now();
+    const auto announce = [&] {
+        tellInserted(unannounced);
+        unannounced = count();
+    };
+    const auto pumpNow = [&] {
+        announce();
+        pump();
+        // A Clear or another add may have run meanwhile.
+        unannounced = count();
+        lastPump = Clock::now();
+    };
     try {
-        checkRegularFile(path);
-    } catch (const FileError& e) {
-        return e.what();
+        for (int done = 0; done < total;) {
+            if (cancelAdd_) {
+                break;
+            }
+            const auto untilPump = kPumpEvery - (Clock::now() - lastPump);
+            const auto wait =
+                services_.pump
+                    ? std::max(std::chrono::milliseconds(0),
+                               std::chrono::duration_cast<std::chrono::milliseconds>(untilPump))
+                    : std::chrono::milliseconds(1000);
+            std::optional<ProbedFile> probed = pool.next(wait);
+            if (!probed) {
+                if (services_.pump && Clock::now() - lastPump >= kPumpEvery) {
+                    pumpNow();
+                }
+                continue;
+            }
+            if (addProgress_ && !addProgress_(done, total)) {
+                break;
+            }
+            ++done;
+            if (probed->refusal || !probed->warnings.empty() || probed->failure) {
+                // The user hears of it with every row before it in the list.
+                announce();
+                const std::vector<std::string> warnings = std::move(probed->warnings);
+                if (take(std::move(*probed), from)) {
+                    ++added;
+                }
+                announce();
+                if (services_.warn) {
+                    for (const std::string& warning : warnings) {
+                        services_.warn(warning);
+                    }
+                }
+                unannounced = count();
+            } else if (take(std::move(*probed), from)) {
+                ++added;
+            }
+            if (count() - unannounced >= batchSize(added) ||
+                (services_.pump && Clock::now() - lastPump >= kPumpEvery)) {
+                pumpNow();
+            }
+        }
+    } catch (...) {
+        announce();
+        throw;
     }
-    std::error_code ec;
-    if (emptyIsUnreadable && fs::file_size(path, ec) == 0 && !ec) {
-        return describe("", path, "the file is empty");
-    }
-    return std::nullopt;
-}
-
-bool JobList::refuseUnreadable(const std::string& path, bool emptyIsUnreadable) {
-    // A file that is missing, unreadable, empty or no file at all is named with
-    // its cause; "not supported" is kept for files that are there but not audio.
-    const auto cause = whyNotReadable(path, emptyIsUnreadable);
-    if (cause && services_.inform) {
-        services_.inform(*cause);
-    }
-    return cause.has_value();
+    announce();
 }
 
 bool JobList::addByAudioProbe(const std::string& path) {
-    if (refuseUnreadable(path, true)) {
-        return false;
-    }
-    const int index = append(fs::path(path).filename().string());
-    return probeRow(index, path, [&] {
-        applyTags(index, path);
-        const std::int64_t duration = measureAudio(path);
-        if (duration <= 0) {
-            // A header that promises sound the file was cut before.
-            throw MediaError(path, "its playing time is 0");
-        }
-        const auto milliseconds = static_cast<std::int32_t>(duration);
-        fillRow(index, path, milliseconds, milliseconds);
-    });
-}
-
-bool JobList::probeRow(int index, const std::string& path, const std::function<void()>& probe) {
-    // Whatever a damaged file makes a reader raise (its tags, its measuring,
-    // its size), that file alone is refused with the cause; the add goes on.
-    try {
-        probe();
-        return true;
-    } catch (const std::exception& e) {
-        removeAt(index);
-        if (services_.inform) {
-            // The sentence the user knows, and what the reader found.
-            services_.inform(fs::path(path).filename().string() + " this File is not supported. (" +
-                             e.what() + ")");
-        }
-    }
-    return false;
-}
-
-void JobList::applyTags(int index, const std::string& path) {
-    if (!hasReadableTags(lowerExtension(path)) || !services_.readTags) {
-        return;
-    }
-    ListTags tags = services_.readTags(path);
-    AudioFileinfo& info = infos_[static_cast<std::size_t>(index)];
-    info.Title = trimBlanksAndControls(tags.title);
-    const std::string caption = captionForTitle(info.Title);
-    if (!isUnusableFileTitle(caption)) {
-        rows_[static_cast<std::size_t>(index)].caption = caption;
-    }
-    info.Artist = tags.artist;
-    info.Album = tags.album;
-    // The year goes along too, so that converted files keep it.
-    info.Year = tags.year;
-    info.Comment = tags.comment;
-    info.Genre = tags.genre;
-    info.Track = tags.track;
-    info.TrackTotal = tags.trackTotal;
-    info.Disc = tags.disc;
-    info.DiscTotal = tags.discTotal;
-    info.AlbumArtist = tags.albumArtist;
-    info.Composer = tags.composer;
-    info.Picture = std::move(tags.picture);
-    info.Several = std::move(tags.several);
-    if (services_.warn) {
-        for (const std::string& warning : tags.warnings) {
-            services_.warn(warning);
-        }
-    }
-}
-
-std::int64_t JobList::measureAudio(const std::string& path) {
-    IAudioFile2& reader = *services_.reader;
-    if (reader.IsOpen()) {
-        reader.Close();
-    }
-    try {
-        reader.Open(path, 0, 1);
-    } catch (const std::exception&) {
-        reader.Close();
-        reader.Active(false);
-        reader.Active(true);
-        throw;
-    }
-    std::int64_t duration = 0;
-    try {
-        duration = reader.Duration();
-    } catch (const std::exception&) {
-        reader.Close();
-        throw;
-    }
-    reader.Close();
-    return duration;
-}
-
-void JobList::fillRow(int index, const std::string& path, std::int32_t milliseconds,
-                      std::int32_t duration) {
-    JobRow& row = rows_[static_cast<std::size_t>(index)];
-    row.path = path;
-    row.time = formatPlayingTime(milliseconds);
-    row.size = sizeOf(path);
-    row.status = kStatusUnconvert;
-    infos_[static_cast<std::size_t>(index)].Duration = duration;
-    if (listener_) {
-        listener_->rowChanged(index);
-    }
+    const int first = count();
+    const bool added = take(probeAudioFile(path, ProbeTools{services_.reader, &services_.readTags,
+                                                            &services_.videoDuration}),
+                            {});
+    tellInserted(first);
+    return added;
 }
 
 void JobList::addByVideoProbe(const std::string& path) {
-    // An empty video stays listed, unmeasured; its rendering tells what is wrong.
-    if (refuseUnreadable(path, false)) {
-        return;
-    }
-    const int index = append(fs::path(path).filename().string());
-    probeRow(index, path, [&] {
-        applyTags(index, path);
-        const double seconds = services_.videoDuration ? services_.videoDuration(path) : 0.0;
-        // Halves go to the even neighbour.
-        const auto rounded = static_cast<std::int32_t>(std::nearbyint(seconds));
-        // Video rows keep whole seconds.
-        fillRow(index, path, rounded * 1000, rounded);
-    });
+    const int first = count();
+    take(probeVideoFile(
+             path, ProbeTools{services_.reader, &services_.readTags, &services_.videoDuration}),
+         {});
+    tellInserted(first);
 }
 
 void JobList::restoreRows(std::vector<JobRow> rows, std::vector<AudioFileinfo> infos) {
@@ -315,10 +286,23 @@ void JobList::removeSelected(const std::function<bool(int)>& selected) {
     for (int i = 0; i < count(); ++i) {
         remove[static_cast<std::size_t>(i)] = selected(i);
     }
-    for (int i = count() - 1; i >= 0; --i) {
-        if (remove[static_cast<std::size_t>(i)]) {
-            removeAt(i);
+    // From the end, a run of selected rows at a time: removing all of a long
+    // list is one erase, not one per row.
+    for (int end = count(); end > 0;) {
+        if (!remove[static_cast<std::size_t>(end - 1)]) {
+            --end;
+            continue;
         }
+        int first = end - 1;
+        while (first > 0 && remove[static_cast<std::size_t>(first - 1)]) {
+            --first;
+        }
+        rows_.erase(rows_.begin() + first, rows_.begin() + end);
+        infos_.erase(infos_.begin() + first, infos_.begin() + end);
+        if (listener_) {
+            listener_->rowsRemoved(first, end - first);
+        }
+        end = first;
     }
 }
 

@@ -1,40 +1,20 @@
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/Pump.h"
 #include "joblist/AudioFileinfo.h"
-#include "tags/TagPicture.h"
+#include "joblist/FileProbe.h"
+#include "joblist/JobRow.h"
+#include "joblist/ProbePool.h"
+#include "media/IAudioFile2.h"
 
 namespace varnel {
-
-class IAudioFile2;
-
-// The columns of one row: "File Title", "File Path", "Time", "Size", "Status".
-struct JobRow {
-    std::string caption;
-    std::string path;
-    std::string time;
-    std::string size;
-    std::string status;
-    // The folder Add Folder took the file from; empty for a file added alone.
-    std::string addedFrom{};
-    // The integrated loudness of the row's output in LUFS, when the run that
-    // made it measured one; a new conversion of the row starts without it.
-    std::optional<float> loudness{};
-
-    bool operator==(const JobRow&) const = default;
-};
-
-// The tags the job list takes from a file; empty when absent. The picture is
-// described, not held.
-struct ListTags : TagTexts {
-    std::optional<CoverPicture> picture{};
-    std::vector<std::string> warnings{};  // for the user: what of the tags was left out, and why
-};
 
 // Told about every change, so that a view can follow the list.
 class JobListListener {
@@ -43,9 +23,22 @@ public:
     virtual void rowsInserted(int first, int count) = 0;
     virtual void rowsRemoved(int first, int count) = 0;
     virtual void rowChanged(int row) = 0;
+    // Rows first .. first + count - 1 changed at once (a batch resets them).
+    virtual void rowsChanged(int first, int count) {
+        for (int row = first; row < first + count; ++row) {
+            rowChanged(row);
+        }
+    }
 };
 
-// What the list needs from the rest of the program.
+// What one worker of an add measures with; every worker has its own.
+struct WorkerProbe {
+    std::unique_ptr<IAudioFile2> reader;
+    std::function<ListTags(const std::string&)> readTags;
+};
+
+// What the list needs from the rest of the program. An add measures its files
+// on workers: videoDuration is called from several threads at once.
 struct JobListServices {
     IAudioFile2* reader = nullptr;                            // measures audio files
     std::function<double(const std::string&)> videoDuration;  // seconds of a media file
@@ -54,6 +47,11 @@ struct JobListServices {
     std::function<bool()> converting;                         // a batch is running
     Pump pump;
     std::function<void(const std::string&)> warn{};  // a file was added, but not all of its tags
+    // How many workers an add measures on (none, or less than 1: one), and
+    // what each one measures with, made on the list's thread when an add
+    // starts. Without it a single worker uses the reader and readTags above.
+    std::function<int()> workers{};
+    std::function<WorkerProbe()> makeProbe{};
 };
 
 // The rows of one batch, each paired with its AudioFileinfo record at all times.
@@ -70,11 +68,17 @@ public:
 
     void setStatus(int index, const std::string& status);
     void setLoudness(int index, std::optional<float> lufs);
+    // Gives every row in `rows` the same status, told to the listener as one
+    // change over the rows from the first to the last of them.
+    void setStatuses(const std::vector<int>& rows, const std::string& status);
     // The tag editor changes a row's record and, through the title, its caption.
     void setInfo(int index, const AudioFileinfo& info);
     void setCaption(int index, const std::string& caption);
 
-    // Adds each file by the audio or the video probe, by its extension.
+    // Adds each file by the audio or the video probe, by its extension. The
+    // files are measured on the workers while the pump keeps running; the rows
+    // come in the order given, a batch at a time, each told to the listener as
+    // one insertion, and the files that are refused are named in that order.
     void addFiles(const std::vector<std::string>& paths);
     // Adds the files of one folder whose extension Add Folder takes; with
     // subFolders, those of every folder below it too (a linked folder once,
@@ -105,35 +109,42 @@ public:
     void setAddProgress(std::function<bool(int done, int total)> progress) {
         addProgress_ = std::move(progress);
     }
+    // Ends the adds under way before their next file, also while they wait for
+    // a slow one; the rows added so far stay. Called from inside the pump.
+    void cancelAdd() { cancelAdd_ = true; }
 
 private:
-    int append(const std::string& caption);
-    // Puts a file's tags into a row's record, and its title into the caption.
-    void applyTags(int index, const std::string& path);
-    void removeAt(int index);
-    // Fills in a measured row: path, time, size and "Unconvert".
-    void fillRow(int index, const std::string& path, std::int32_t milliseconds,
-                 std::int32_t duration);
+    // An add under way; the outermost one starts uncancelled.
+    struct AddScope {
+        explicit AddScope(JobList& list) : list(list) {
+            if (list.adding_++ == 0) {
+                list.cancelAdd_ = false;
+            }
+        }
+        ~AddScope() { --list.adding_; }
+        AddScope(const AddScope&) = delete;
+        AddScope& operator=(const AddScope&) = delete;
+        JobList& list;
+    };
+
+    // Measures `paths` on the workers and appends their rows in order, each
+    // remembering `from`.
+    void addInOrder(const std::vector<std::string>& paths, const std::string& from);
+    std::vector<ProbePool::Probe> makeProbes(int files);
+    // Appends a measured row, or tells the user why the file is not listed;
+    // the listener is told by the caller. True for a row.
+    bool take(ProbedFile&& probed, const std::string& from);
+    void tellInserted(int first);
     void pump() const;
-    // Runs the probe that fills the new row at index; when it raises, the row
-    // goes and the user is told, naming the file and the cause. False then.
-    bool probeRow(int index, const std::string& path, const std::function<void()>& probe);
-    // The playing time in milliseconds; the reader is left closed.
-    std::int64_t measureAudio(const std::string& path);
-    // Why a file cannot be read at all (missing, not a regular file, no
-    // permission, empty), as a message naming it; nothing when it can.
-    std::optional<std::string> whyNotReadable(const std::string& path,
-                                              bool emptyIsUnreadable) const;
-    // Tells the user and returns true when whyNotReadable has a reason.
-    bool refuseUnreadable(const std::string& path, bool emptyIsUnreadable);
-    std::string sizeOf(const std::string& path) const;
 
     JobListServices services_;
-    std::vector<JobRow> rows_;
-    std::vector<AudioFileinfo> infos_;
+    // Rows are only appended or removed; a deque grows without copying them all.
+    std::deque<JobRow> rows_;
+    std::deque<AudioFileinfo> infos_;
     JobListListener* listener_ = nullptr;
     std::function<bool(int, int)> addProgress_;
-    std::string addingFrom_;  // the folder whose files are being added
+    int adding_ = 0;  // adds under way: one may start inside another's pump
+    bool cancelAdd_ = false;
 };
 
 }  // namespace varnel

@@ -124,10 +124,15 @@ void JobListModel::rowsRemoved(int first, int count) {
 }
 
 void JobListModel::rowChanged(int row) {
-    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
-    if (row < jobs_.count()) {
-        emit statusChanged(row, QString::fromStdString(jobs_.row(row).status));
+    rowsChanged(row, 1);
+}
+
+void JobListModel::rowsChanged(int first, int count) {
+    if (count <= 0 || first < 0 || first + count > shownRows_) {
+        return;
     }
+    emit dataChanged(index(first, 0), index(first + count - 1, ColumnCount - 1));
+    emit statusChanged(first, QString::fromStdString(jobs_.row(first).status));
 }
 
 }  // namespace varnel::gui

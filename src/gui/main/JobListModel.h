@@ -47,13 +47,15 @@ public:
     void refreshOutputs();
 
 signals:
-    // A row's status word changed (the batch moved on).
+    // A row's status word changed (the batch moved on); for rows changed at
+    // once, told for the first of them.
     void statusChanged(int row, const QString& status);
 
 private:
     void rowsInserted(int first, int count) override;
     void rowsRemoved(int first, int count) override;
     void rowChanged(int row) override;
+    void rowsChanged(int first, int count) override;
 
     JobList& jobs_;
     std::function<QString(int row)> outputNamer_;

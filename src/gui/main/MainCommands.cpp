@@ -504,6 +504,8 @@ bool Tfm_main::batchRunning() const {
 void Tfm_main::StopConverting() {
     if (adding_ > 0) {
         cancelAdd_ = true;
+        // Also while the list waits for a file that is slow to measure.
+        session_->jobs().cancelAdd();
     }
     if (std::exchange(convertAfterAdd_, false)) {
         lb_progress->clear();

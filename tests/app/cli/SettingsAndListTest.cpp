@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "CliChild.h"
@@ -169,4 +170,43 @@ TEST(CliConvert, AnIgnoredInterruptStaysIgnored) {
     EXPECT_EQ(child.out(),
               "Finish\t" + source.string() + "\t" + (out / "long.mp3").string() + "\n");
     EXPECT_NEAR(std::stod(probe(out / "long.mp3")["format_duration"]), 300.0, 0.1);
+}
+
+// With several workers measuring at once, the rows and the messages about
+// refused files come in the order the files were given.
+TEST(CliList, SeveralWorkersKeepTheOrderGiven) {
+    TempDir home;
+    fs::create_directories(home / "config" / "Varnel");
+    writeFile(home / "config" / "Varnel" / "Varnel.ini", "[Main]\nJobs=3\n");
+    // A long MP3 first, then short files, so that later files are done first.
+    ffmpegTone(home / "long.mp3", 120.0, {"-c:a", "libmp3lame", "-b:a", "32k"}, 22050, 1);
+    std::vector<std::string> args = {"list", (home / "long.mp3").string()};
+    std::vector<std::string> expected = {(home / "long.mp3").string()};
+    for (int i = 9; i >= 0; --i) {
+        const fs::path file = home / ("s" + std::to_string(i) + ".wav");
+        writeToneWav(file, 8000, 1, 0.1 * (i + 1));
+        args.push_back(file.string());
+        expected.push_back(file.string());
+        if (i == 6 || i == 2) {
+            const fs::path bad = home / ("bad" + std::to_string(i) + ".wav");
+            writeFile(bad, "not a wav");
+            args.push_back(bad.string());
+        }
+    }
+    const CommandResult r = cli(home, args);
+    EXPECT_NE(r.exitCode, 0);  // two files were refused
+    std::vector<std::string> listed;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line[0] != ' ') {
+            const auto path = line.find('\t') + 1;
+            listed.push_back(line.substr(path, line.find('\t', path) - path));
+        }
+    }
+    EXPECT_EQ(listed, expected) << r.out;
+    const auto first = r.err.find("bad6.wav this File is not supported.");
+    const auto second = r.err.find("bad2.wav this File is not supported.");
+    EXPECT_NE(first, std::string::npos) << r.err;
+    EXPECT_NE(second, std::string::npos) << r.err;
+    EXPECT_LT(first, second) << r.err;
 }

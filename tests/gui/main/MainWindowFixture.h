@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -78,6 +79,34 @@ struct StandInEditor : QDialog {
         ++shown;
         QTimer::singleShot(0, this, &QDialog::reject);
         return QDialog::exec();
+    }
+};
+
+// A timer ticking every 10 ms from construction: how long the event loop went
+// without running, at most, and how often it ran.
+struct EventLoopWatch {
+    QElapsedTimer clock;
+    QTimer ticker;
+    qint64 last = -1;
+    qint64 longest = 0;
+    int ticks = 0;
+
+    EventLoopWatch() {
+        QObject::connect(&ticker, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            if (last >= 0) {
+                longest = std::max(longest, now - last);
+            }
+            last = now;
+            ++ticks;
+        });
+        ticker.start(10);
+        clock.start();
+    }
+    // Stops the ticker; the time since construction in ms.
+    qint64 stop() {
+        ticker.stop();
+        return clock.elapsed();
     }
 };
 

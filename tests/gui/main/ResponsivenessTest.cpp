@@ -20,24 +20,11 @@ TEST_F(Responsiveness, TimerKeepsTickingDuringAThreeFileBatch) {
     main->session().converter().setOutputFolder((home / "out").string());
     main->scmb->setCurrentIndex(0);  // MP3: the slowest encoder per block
 
-    QElapsedTimer clock;
-    qint64 last = -1;
-    qint64 longest = 0;
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        if (last >= 0) {
-            longest = std::max(longest, now - last);
-        }
-        last = now;
-        ++ticks;
-    });
-    ticker.start(10);
-    clock.start();
+    EventLoopWatch watch;
     main->ConvertAll();
-    const qint64 total = clock.elapsed();
-    ticker.stop();
+    const qint64 total = watch.stop();
+    const qint64 longest = watch.longest;
+    const int ticks = watch.ticks;
 
     for (const char* name : {"one.mp3", "two.mp3", "three.mp3"}) {
         EXPECT_TRUE(fs::exists(home / "out" / name)) << name;

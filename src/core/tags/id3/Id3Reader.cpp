@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <mutex>
 #include <optional>
 
 #include "base/Error.h"
@@ -495,13 +496,16 @@ ID3StructV2 toId3Struct(const TagInfo& info) {
 }
 
 ID3StructV2 ReadId3Tag(const std::filesystem::path& path) {
-    ID3StructV2& record = lastId3Tag();
-    record = {};
+    // Read apart from the shared record: files are read on several threads at once.
+    ID3StructV2 record;
     try {
         record = toId3Struct(readTagInfo(path));
     } catch (const std::exception&) {
         // An unreadable file has no tag to show; the caller measures it next and reports that.
     }
+    static std::mutex sharedRecord;
+    const std::lock_guard lock(sharedRecord);
+    lastId3Tag() = record;
     return record;
 }
 
