@@ -5,6 +5,7 @@
 // prints the figures; the test itself times nothing.
 #include <sys/resource.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <cstdio>
 #include <cstdlib>
@@ -78,13 +79,28 @@ TEST_F(LargeList, AFolderOfManyFilesComesInAFewInsertionsWhileTheWindowRuns) {
     EXPECT_GT(inserted.size(), 1);  // the first rows show before the last are measured
     EXPECT_EQ(main->lb_progress->text(), "");
 
+    const double peakAfterAdd = peakMemoryKb() / 1024.0;
+    const double processorForAdd = processorSeconds() - processorBefore;
+
+    // Closing keeps the list; the next start shows every row again.
+    main->close();
+    QElapsedTimer restoring;
+    restoring.start();
+    Tfm_main again(std::make_unique<FileSettingsStore>(), dialogs);
+    again.show();
+    const qint64 restoreMs = restoring.elapsed();
+    ASSERT_EQ(again.session().jobs().count(), expected);
+    EXPECT_EQ(again.session().jobs().row(expected - 1).path,
+              main->session().jobs().row(expected - 1).path);
+
     if (benchFolder != nullptr) {
         std::printf(
             "large-list window: %d rows in %lld ms, %lld insertions, longest event-loop gap "
-            "%lld ms, peak memory %.1f MiB (%.1f MiB before the add), processor time %.1f s\n",
+            "%lld ms, peak memory %.1f MiB (%.1f MiB before the add), processor time %.1f s, "
+            "restored at start in %lld ms\n",
             expected, static_cast<long long>(total), static_cast<long long>(inserted.size()),
-            static_cast<long long>(longest), peakMemoryKb() / 1024.0, memoryBefore / 1024.0,
-            processorSeconds() - processorBefore);
+            static_cast<long long>(longest), peakAfterAdd, memoryBefore / 1024.0, processorForAdd,
+            static_cast<long long>(restoreMs));
     }
 }
 
