@@ -78,6 +78,12 @@ void Tfm_main::scheduleKeeping() {
 }
 
 void Tfm_main::keepList() {
+    // Rows come in batches while files are added; writing a long list after
+    // each would hold the window up each second. The add's rows are written
+    // when it ends.
+    if (adding_ > 0) {
+        return;
+    }
     try {
         keeper_->tick(JobListKeeper::Clock::now());
         keepError_.clear();

@@ -285,6 +285,7 @@ void Tfm_main::runAdd(const std::function<void()>& add) {
         if (!converting() && !convertAfterAdd_) {
             lb_progress->clear();
         }
+        scheduleKeeping();
     }
     if (unsupported.size() == 1) {
         dialogs_.information(this, unsupported.first());

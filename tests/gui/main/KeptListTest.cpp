@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QTimer>
 
 #include "GuiTestSupport.h"
 #include "MainWindowFixture.h"
@@ -133,6 +134,26 @@ TEST_F(KeptList, ADamagedFileGivesAnEmptyListAndOneMessage) {
 
 // Clear empties the kept list; RememberList off removes it and keeps no
 // other, so the next start has an empty list.
+// An add writes its rows when it ends, not batch by batch while it runs:
+// rewriting a long list every second would hold the window up.
+TEST_F(KeptList, AnAddIsWrittenWhenItEnds) {
+    open();
+    const fs::path file = keptFile(home);
+    QStringList files;
+    for (int i = 0; i < 40; ++i) {
+        files << tone(QStringLiteral("t%1.wav").arg(i).toStdString(), 0.05);
+    }
+    bool writtenDuringTheAdd = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&] { writtenDuringTheAdd = writtenDuringTheAdd || fs::exists(file); });
+    watch.start(0);
+    addFiles(files);
+    watch.stop();
+    EXPECT_FALSE(writtenDuringTheAdd);
+    EXPECT_EVENTUALLY_EQ(keptStatuses(file).size(), 40);
+}
+
 TEST_F(KeptList, ClearAndRememberListOff) {
     openWithRealDialogs();
     const fs::path file = keptFile(home);
