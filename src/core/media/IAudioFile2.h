@@ -79,9 +79,6 @@ public:
     // format given by SetInputFormat, for an output of this name (named in
     // errors); {0, 0} when the writer cannot tell.
     virtual std::pair<int, int> EncodedFormat(const std::string& /*fileName*/) { return {0, 0}; }
-    // The loudness of the output created last, up to what it holds now;
-    // nullopt when it was not measured.
-    virtual std::optional<media::Loudness> OutputLoudness() { return std::nullopt; }
     // The meter of the output created last, taken out of the writer (which
     // then has none); nullopt when it was not measured.
     virtual std::optional<media::LoudnessMeter> TakeOutputMeter() { return std::nullopt; }

@@ -100,13 +100,6 @@ void TAudioFile2::encode(const std::vector<float>& converted) {
     }
 }
 
-std::optional<media::Loudness> TAudioFile2::OutputLoudness() {
-    if (!meter_) {
-        return std::nullopt;
-    }
-    return meter_->result();
-}
-
 std::optional<media::LoudnessMeter> TAudioFile2::TakeOutputMeter() {
     return std::exchange(meter_, std::nullopt);
 }

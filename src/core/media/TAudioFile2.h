@@ -54,7 +54,6 @@ public:
         measure_ = peak;
         history_ = history;
     }
-    std::optional<media::Loudness> OutputLoudness() override;
     std::optional<media::LoudnessMeter> TakeOutputMeter() override;
     std::pair<int, int> EncodedFormat(const std::string& fileName) override;
 
